@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// What a child process left behind: its exit code and both outputs as raw bytes.
+struct ChildOutcome {
+  unsigned long exit_code = 0;  // a child killed by signal N reports 128 + N
+  std::string out;
+  std::string err;
+};
+
+// Runs `executable` with `arguments` (no shell, no console window, standard input empty, both
+// outputs read together so neither pipe can stall the child) and waits for it without a time
+// limit. Throws Failure with the system's text when the child cannot be started.
+ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments);
+
+}  // namespace ombrix

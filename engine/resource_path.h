@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace ombrix {
+
+// The folder of the program's support files: <prefix>/share/ombrix for an installed build,
+// otherwise the folder that holds the executable.
+std::string resource_dir();
+
+// `name` joined to the resource folder; whether the file exists is not tested.
+std::string resource_path(const std::string& name);
+
+}  // namespace ombrix

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+using Args = std::vector<std::string>;
+
+// A run the runner accepted: its exit code and both outputs decoded to UTF-8.
+struct FinishedRun {
+  unsigned long exit_code = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the preferred engine (7-Zip with `seven_args`, else WinRAR with `rar_args`). Exit codes
+// 0 and 1 succeed; anything else throws Failure worded from the outputs.
+FinishedRun run_engine(const Args& seven_args, const Args& rar_args);
+
+// Runs WinRAR alone with `args`, under the same exit-code policy.
+FinishedRun winrar(const Args& args);
+
+// The failure text of a rejected run: trimmed error output, else trimmed normal output,
+// else `fallback_prefix` followed by the exit code.
+std::string engine_failure_text(const std::string& out, const std::string& err,
+                                unsigned long exit_code, const std::string& fallback_prefix);
+
+}  // namespace ombrix

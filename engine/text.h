@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Unicode-aware helpers over UTF-8 text: engine output and member names are UTF-8 throughout.
+namespace ombrix::text {
+
+// Decodes the code point at `pos` and advances `pos` past it. An invalid or truncated sequence
+// yields U+FFFD and advances by one byte.
+char32_t next_code_point(std::string_view utf8, std::size_t& pos);
+
+// Appends the UTF-8 form of `cp` to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
+// White space as Unicode defines it (the set that trimming and field splitting use).
+bool is_space(char32_t cp);
+
+// Strips Unicode white space from both ends.
+std::string_view trim(std::string_view utf8);
+
+// Splits at every line boundary: LF, CR LF, lone CR, VT, FF, FS, GS, RS, NEL, U+2028, U+2029.
+// A trailing boundary does not start an extra, empty line.
+std::vector<std::string_view> split_lines(std::string_view utf8);
+
+// Lower-cases the ASCII letters only, as file-name comparisons here need.
+std::string ascii_lower(std::string_view s);
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace ombrix::text
