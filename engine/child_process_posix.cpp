@@ -1,1 +1,180 @@
-// placeholder
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "engine/child_process.h"
+#include "engine/failure.h"
+
+extern char** environ;
+
+namespace ombrix {
+namespace {
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+void check(int error, const std::string& executable) {
+  if (error != 0) throw system_failure(error, executable);
+}
+
+// Close-on-exec from the start: a child that another thread starts meanwhile must not inherit
+// our write ends, or our reads would wait for that child too.
+Pipe make_pipe(const std::string& executable) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw system_failure(errno, executable);
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+class SpawnFileActions {
+ public:
+  explicit SpawnFileActions(const std::string& executable) {
+    check(posix_spawn_file_actions_init(&actions_), executable);
+  }
+  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(const std::string& executable) {
+    check(posix_spawnattr_init(&attributes_), executable);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+pid_t start_child(const std::string& executable, const std::vector<std::string>& arguments,
+                  int out_fd, int err_fd) {
+  SpawnFileActions actions(executable);
+  check(posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+        executable);
+  check(posix_spawn_file_actions_adddup2(actions.get(), out_fd, STDOUT_FILENO), executable);
+  check(posix_spawn_file_actions_adddup2(actions.get(), err_fd, STDERR_FILENO), executable);
+
+  // The engine starts with no signal blocked and SIGPIPE at its default, whatever the calling
+  // thread blocked or the process ignored.
+  SpawnAttributes attributes(executable);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  check(posix_spawnattr_setsigmask(attributes.get(), &no_signals), executable);
+  check(posix_spawnattr_setsigdefault(attributes.get(), &default_signals), executable);
+  check(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        executable);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  check(
+      posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(), argv.data(), environ),
+      executable);
+  return pid;
+}
+
+// Reads both pipes to their end together, so a child filling either one never stalls. Gives 0,
+// or the error number of a failed poll or read.
+int read_both(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = 2;
+  char buffer[65536];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (count == 0) {
+        fds[i].fd = -1;  // poll skips it from now on
+        --open_count;
+      } else {
+        sinks[i]->append(buffer, static_cast<std::size_t>(count));
+      }
+    }
+  }
+  return 0;
+}
+
+int wait_for(pid_t pid, const std::string& executable) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw system_failure(errno, executable);
+  }
+  return status;
+}
+
+}  // namespace
+
+ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments) {
+  Pipe out_pipe = make_pipe(executable);
+  Pipe err_pipe = make_pipe(executable);
+  const pid_t pid =
+      start_child(executable, arguments, out_pipe.write_end.get(), err_pipe.write_end.get());
+  // Only the child may hold the write ends, or the reads would never reach the end.
+  out_pipe.write_end.reset();
+  err_pipe.write_end.reset();
+
+  ChildOutcome outcome;
+  const int read_error =
+      read_both(out_pipe.read_end.get(), err_pipe.read_end.get(), outcome.out, outcome.err);
+  // After a failed read, closing our ends lets a child still writing end instead of blocking.
+  out_pipe.read_end.reset();
+  err_pipe.read_end.reset();
+  const int status = wait_for(pid, executable);
+  if (read_error != 0) throw system_failure(read_error, executable);
+
+  outcome.exit_code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return outcome;
+}
+
+}  // namespace ombrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,12 @@ FinishedRun run_engine(const Args& seven_args, const Args& rar_args);
 // Runs WinRAR alone with `args`, under the same exit-code policy.
 FinishedRun winrar(const Args& args);
 
-// The failure text of a rejected run: trimmed error output, else trimmed normal output,
-// else `fallback_prefix` followed by the exit code.
+// What a failed run said: its trimmed error output, else its trimmed normal output, else nothing
+// (both empty or only white space).
+std::optional<std::string> engine_output_text(const std::string& out, const std::string& err);
+
+// The failure text of a rejected run: engine_output_text, else `fallback_prefix` followed by the
+// exit code.
 std::string engine_failure_text(const std::string& out, const std::string& err,
                                 unsigned long exit_code, const std::string& fallback_prefix);
 

@@ -9,7 +9,8 @@
 namespace ombrix::text {
 
 // Decodes the code point at `pos` and advances `pos` past it. An invalid or truncated sequence
-// yields U+FFFD and advances by one byte.
+// yields U+FFFD and advances past its longest well-formed start (at least one byte), so each
+// broken sequence gives one U+FFFD.
 char32_t next_code_point(std::string_view utf8, std::size_t& pos);
 
 // Appends the UTF-8 form of `cp` to `out`.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <clocale>
+#include <string>
+
+namespace ombrix::testing {
+
+// Sets the character type locale (LC_CTYPE) for the life of the object and restores it after.
+class ScopedCtypeLocale {
+ public:
+  explicit ScopedCtypeLocale(const char* name) : old_(std::setlocale(LC_CTYPE, nullptr)) {
+    applied_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~ScopedCtypeLocale() { std::setlocale(LC_CTYPE, old_.c_str()); }
+  ScopedCtypeLocale(const ScopedCtypeLocale&) = delete;
+  ScopedCtypeLocale& operator=(const ScopedCtypeLocale&) = delete;
+
+  // Whether the system has the locale asked for.
+  bool applied() const { return applied_; }
+
+ private:
+  std::string old_;
+  bool applied_ = false;
+};
+
+}  // namespace ombrix::testing
