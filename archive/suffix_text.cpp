@@ -1,1 +1,39 @@
-// placeholder
+#include "archive/suffix_text.h"
+
+#include <cwctype>
+
+#include "engine/text.h"
+
+namespace ombrix {
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string upper_case(std::string_view utf8) {
+  std::string upper;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = text::next_code_point(utf8, pos);
+    text::append_utf8(upper, static_cast<char32_t>(std::towupper(static_cast<wint_t>(cp))));
+  }
+  return upper;
+}
+
+}  // namespace
+
+std::string suffix_text(std::string_view name) {
+  while (!name.empty() && is_separator(name.back())) name.remove_suffix(1);
+  std::size_t component_start = name.size();
+  while (component_start > 0 && !is_separator(name[component_start - 1])) --component_start;
+  std::string_view component = name.substr(component_start);
+
+  // Leading dots mark hidden files (".profile"), not a suffix.
+  const std::size_t first_kept = component.find_first_not_of('.');
+  if (first_kept == std::string_view::npos) return "";
+  component.remove_prefix(first_kept);
+
+  const std::size_t dot = component.rfind('.');
+  if (dot == std::string_view::npos) return "";
+  return upper_case(component.substr(dot + 1));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,3 @@
+target_sources(ombrix_archive PRIVATE
+  destination_check.cpp
+)

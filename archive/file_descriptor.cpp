@@ -1,0 +1,35 @@
+#include "archive/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/failure.h"
+
+namespace ombrix {
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FileDescriptor open_for_reading(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) throw system_failure(errno, path);
+  // A folder opens for reading on POSIX systems, but no reader can read it.
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) throw system_failure(errno, path);
+  if (S_ISDIR(info.st_mode)) throw system_failure(EISDIR, path);
+  return fd;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,102 @@
+#include "archive/tar_reader.h"
+
+#include <cstdint>
+
+#include "archive/fmt.h"
+#include "archive/row_type.h"
+#include "engine/text.h"
+
+namespace ombrix {
+namespace {
+
+// Starts the reader on the file as TAR, its compression found from the content: gzip, bzip2,
+// xz, Zstandard, else none. False when libarchive refuses it.
+bool start_tar(ArchiveReader& reader) {
+  archive* a = reader.get();
+  archive_read_support_format_tar(a);
+  if (reader.starts_as_gzip()) return reader.start_through_gzip();
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_zstd(a);
+  return reader.start();
+}
+
+std::string utf8_or_replaced(const char* bytes) {
+  std::string_view raw = bytes != nullptr ? bytes : "";
+  if (text::is_valid_utf8(raw)) return std::string(raw);
+  std::string decoded;
+  for (std::size_t pos = 0; pos < raw.size();) {
+    text::append_utf8(decoded, text::next_code_point(raw, pos));
+  }
+  return decoded;
+}
+
+struct ListedMember {
+  std::string name;
+  std::uint64_t size;
+  bool folder;
+};
+
+}  // namespace
+
+ArchiveReader open_tar(const std::string& path) {
+  ArchiveReader reader(path);
+  if (!start_tar(reader)) throw reader.failure();
+  return reader;
+}
+
+bool next_tar_header(ArchiveReader& reader, archive_entry*& entry) {
+  const int status = archive_read_next_header(reader.get(), &entry);
+  if (status == ARCHIVE_EOF) return false;
+  if (status != ARCHIVE_OK && status != ARCHIVE_WARN) throw reader.failure();
+  return true;
+}
+
+bool is_tar(const std::string& path) {
+  ArchiveReader reader(path);
+  if (!start_tar(reader)) return false;
+  archive_entry* entry = nullptr;
+  const int status = archive_read_next_header(reader.get(), &entry);
+  return status == ARCHIVE_OK || status == ARCHIVE_WARN || status == ARCHIVE_EOF;
+}
+
+std::string tar_member_name(archive_entry* entry) {
+  const char* utf8 = archive_entry_pathname_utf8(entry);
+  std::string name =
+      utf8 != nullptr ? std::string(utf8) : utf8_or_replaced(archive_entry_pathname(entry));
+  if (archive_entry_filetype(entry) == AE_IFDIR) {
+    while (name.ends_with('/')) name.pop_back();
+  }
+  return name;
+}
+
+std::vector<MemberRow> tar_rows(const std::string& path) {
+  ArchiveReader reader = open_tar(path);
+  std::vector<ListedMember> members;
+  archive_entry* entry = nullptr;
+  while (next_tar_header(reader, entry)) {
+    members.push_back({.name = tar_member_name(entry),
+                       .size = static_cast<std::uint64_t>(archive_entry_size(entry)),
+                       .folder = archive_entry_filetype(entry) == AE_IFDIR});
+  }
+  std::vector<MemberRow> rows;
+  rows.reserve(members.size());
+  for (ListedMember& member : members) {
+    std::string type = member.folder ? "Folder" : suffix_or(member.name, "File");
+    rows.push_back({.name = std::move(member.name),
+                    .size = fmt(member.size),
+                    .packed = "",
+                    .type = std::move(type)});
+  }
+  return rows;
+}
+
+void test_tar(const std::string& path) {
+  ArchiveReader reader = open_tar(path);
+  archive_entry* entry = nullptr;
+  while (next_tar_header(reader, entry)) {
+    if (archive_entry_filetype(entry) == AE_IFREG) reader.read_data([](std::string_view) {});
+  }
+}
+
+}  // namespace ombrix

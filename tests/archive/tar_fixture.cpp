@@ -1,0 +1,121 @@
+#include "tests/archive/tar_fixture.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace ombrix::testing {
+namespace {
+
+struct WriteFree {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+using Writer = std::unique_ptr<archive, WriteFree>;
+
+struct EntryFree {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+void add_filter(archive* a, TarCompression compression) {
+  switch (compression) {
+    case TarCompression::none:
+      archive_write_add_filter_none(a);
+      break;
+    case TarCompression::gzip:
+      archive_write_add_filter_gzip(a);
+      break;
+    case TarCompression::bzip2:
+      archive_write_add_filter_bzip2(a);
+      break;
+    case TarCompression::xz:
+      archive_write_add_filter_xz(a);
+      break;
+    case TarCompression::zstd:
+      archive_write_add_filter_zstd(a);
+      break;
+  }
+}
+
+void check(archive* a, int status) {
+  if (status < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a));
+}
+
+}  // namespace
+
+void write_tar(const std::string& path, const std::vector<TarMember>& members,
+               TarCompression compression) {
+  Writer writer(archive_write_new());
+  archive* a = writer.get();
+  check(a, archive_write_set_format_pax_restricted(a));
+  add_filter(a, compression);
+  check(a, archive_write_open_filename(a, path.c_str()));
+  for (const TarMember& member : members) {
+    std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const bool folder = member.name.ends_with('/');
+    archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
+    archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
+    archive_entry_set_size(entry.get(),
+                           folder ? 0 : static_cast<la_int64_t>(member.content.size()));
+    check(a, archive_write_header(a, entry.get()));
+    if (!folder) archive_write_data(a, member.content.data(), member.content.size());
+  }
+  check(a, archive_write_close(a));
+}
+
+std::string raw_tar_with_name(const std::string& name, const std::string& content) {
+  std::string header(512, '\0');
+  header.replace(0, name.size(), name);
+  auto octal = [&](std::size_t at, std::size_t width, unsigned long long value) {
+    char field[32];
+    std::snprintf(field, sizeof field, "%0*llo", static_cast<int>(width - 1), value);
+    header.replace(at, width - 1, field);
+  };
+  octal(100, 8, 0644);  // mode
+  octal(108, 8, 0);     // owner
+  octal(116, 8, 0);     // group
+  octal(124, 12, content.size());
+  octal(136, 12, 0);  // time
+  header[156] = '0';  // regular file
+  header.replace(257, 8,
+                 std::string("ustar\0"
+                             "00",
+                             8));
+  header.replace(148, 8, 8, ' ');  // the checksum counts its own field as blanks
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<unsigned char>(c);
+  octal(148, 7, sum);
+  std::string data = content;
+  data.resize((content.size() + 511) / 512 * 512, '\0');
+  return header + data + std::string(1024, '\0');
+}
+
+std::string incompressible(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1664525 + 1013904223;  // a linear congruential generator
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+void write_compressed(const std::string& path, const std::string& bytes,
+                      TarCompression compression) {
+  Writer writer(archive_write_new());
+  archive* a = writer.get();
+  check(a, archive_write_set_format_raw(a));
+  add_filter(a, compression);
+  check(a, archive_write_open_filename(a, path.c_str()));
+  std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+  archive_entry_set_filetype(entry.get(), AE_IFREG);
+  check(a, archive_write_header(a, entry.get()));
+  archive_write_data(a, bytes.data(), bytes.size());
+  check(a, archive_write_close(a));
+}
+
+}  // namespace ombrix::testing

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// TAR archives for the tests, written with libarchive or, for odd names, byte by byte.
+namespace ombrix::testing {
+
+struct TarMember {
+  std::string name{};  // a name ending in "/" makes a folder
+  std::string content{};
+};
+
+enum class TarCompression { none, gzip, bzip2, xz, zstd };
+
+// Writes a pax TAR holding `members` in order, compressed as asked.
+void write_tar(const std::string& path, const std::vector<TarMember>& members,
+               TarCompression compression);
+
+// A plain ustar archive of one regular file whose header stores `name` byte for byte.
+std::string raw_tar_with_name(const std::string& name, const std::string& content);
+
+// Bytes that no compressor shrinks, the same at every call: cutting a compressed file of them
+// cuts into the data (compressible data may end before the writer's block padding does).
+std::string incompressible(std::size_t size);
+
+// Writes `bytes` compressed as one gzip, bzip2 or xz stream.
+void write_compressed(const std::string& path, const std::string& bytes,
+                      TarCompression compression);
+
+}  // namespace ombrix::testing

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "archive/listing.h"
+#include "engine/failure.h"
+#include "tests/archive/member_row_printer.h"
+#include "tests/archive/tar_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace ombrix {
+namespace {
+
+using testing::TarCompression;
+using testing::TempDir;
+
+TEST(TarListing, ListsFoldersWithoutTheirSlashInEveryCompression) {
+  TempDir dir;
+  struct Case {
+    const char* file_name;
+    TarCompression compression;
+  };
+  const Case cases[] = {
+      {"plain.tar", TarCompression::none},  {"a.tar.gz", TarCompression::gzip},
+      {"a.tar.bz2", TarCompression::bzip2}, {"a.tar.xz", TarCompression::xz},
+      {"a.tar.zst", TarCompression::zstd},  {"gzip_named.tar", TarCompression::gzip},
+  };
+  const std::vector<MemberRow> expected = {
+      {"docs", "0 B", "", "Folder"},         {"docs/readme.md", "1.5 KB", "", "MD"},
+      {"docs/notes.d", "0 B", "", "Folder"}, {"Makefile", "5 B", "", "File"},
+      {"café/naïve.txt", "3 B", "", "TXT"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir / c.file_name;
+    testing::write_tar(path,
+                       {{.name = "docs/"},
+                        {.name = "docs/readme.md", .content = std::string(1536, 'r')},
+                        {.name = "docs/notes.d/"},
+                        {.name = "Makefile", .content = "all:\n"},
+                        {.name = "café/naïve.txt", .content = "abc"}},
+                       c.compression);
+    EXPECT_EQ(list_archive(path), expected) << c.file_name;
+  }
+}
+
+TEST(TarListing, ListsNothingForAnEmptyArchive) {
+  TempDir dir;
+  const std::string zeros = dir / "zeros.bin";
+  testing::write_file(zeros, std::string(512, '\0'));
+  EXPECT_TRUE(list_archive(zeros).empty());
+
+  const std::string empty_gz = dir / "empty.tar.gz";
+  testing::write_tar(empty_gz, {}, TarCompression::gzip);
+  EXPECT_TRUE(list_archive(empty_gz).empty());
+}
+
+TEST(TarListing, ReplacesBytesThatAreNotUtf8) {
+  TempDir dir;
+  const std::string path = dir / "latin1.tar";
+  testing::write_file(path, testing::raw_tar_with_name("caf\xE9.txt", "x"));
+  EXPECT_EQ(list_archive(path), (std::vector<MemberRow>{{"caf\uFFFD.txt", "1 B", "", "TXT"}}));
+}
+
+TEST(TarListing, FailsWithTheReadersTextWhenTheHeadersCannotAllBeRead) {
+  TempDir dir;
+  struct Case {
+    const char* file_name;
+    TarCompression compression;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"cut.tar.gz", TarCompression::gzip, "Unexpected end of gzip data."},
+      {"cut.tar.xz", TarCompression::xz,
+       "Truncated input file (needed 200192 bytes, only 0 available)"},
+      {"cut.tar", TarCompression::none,
+       "Truncated input file (needed 200192 bytes, only 0 available)"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = dir / "whole";
+    testing::write_tar(whole,
+                       {{.name = "a.bin", .content = testing::incompressible(200000)},
+                        {.name = "b.bin", .content = testing::incompressible(200000)}},
+                       c.compression);
+    const std::string bytes = testing::read_file(whole);
+    const std::string cut = dir / c.file_name;
+    testing::write_file(cut, bytes.substr(0, bytes.size() / 2));
+    try {
+      list_archive(cut);
+      ADD_FAILURE() << c.file_name << " listed";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()), c.text) << c.file_name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ombrix
