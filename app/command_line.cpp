@@ -1,0 +1,34 @@
+#include <sys/stat.h>
+
+#include "app/ombrix.h"
+#include "engine/paths.h"
+
+namespace ombrix {
+namespace {
+
+// Links are followed, as the context menu's paths may be links.
+bool names_existing_folder(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool names_existing_file(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+// The first row whose whole condition holds is acted on; switches match exactly, in lower case.
+void Ombrix::handle_command_line() {
+  const std::vector<std::string>& args = arguments_;
+  if (args.empty()) return;
+  const bool has_second = args.size() >= 2;
+  if (has_second && args[0] == "--open-here" && names_existing_folder(args[1])) {
+    set_status("Working folder: " + absolute_form(args[1]));
+  } else if (names_existing_file(args[0])) {
+    open_archive(args[0]);
+  }
+}
+
+}  // namespace ombrix

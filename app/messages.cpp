@@ -1,0 +1,33 @@
+#include "app/ombrix.h"
+#include "app/tcl.h"
+
+namespace ombrix {
+namespace {
+
+// Tk's standard message box; called by name so the platform's native one is used where it exists.
+std::string message_box(Tcl_Interp* interp, const char* icon, const char* type,
+                        const std::string& text) {
+  return tcl::to_utf8(tcl::call(interp, {"tk_messageBox", "-parent", ".", "-title", APP_NAME,
+                                         "-icon", icon, "-type", type, "-message", text})
+                          .get());
+}
+
+}  // namespace
+
+void Ombrix::info_box(const std::string& text) { message_box(interp_, "info", "ok", text); }
+
+void Ombrix::error_box(const std::string& text) { message_box(interp_, "error", "ok", text); }
+
+bool Ombrix::yes_no(const std::string& question) {
+  return message_box(interp_, "question", "yesno", question) == "yes";
+}
+
+void Ombrix::guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    error_box(e.what());
+  }
+}
+
+}  // namespace ombrix

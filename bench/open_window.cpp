@@ -1,0 +1,27 @@
+// Times opening an archive in the real window: the listing, the table filled and drawn, and
+// the status line set. Prints the seconds of each run, one per line.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ombrix.h"
+#include "engine/process_locale.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s ARCHIVE RUNS\n", argv[0]);
+    return 2;
+  }
+  ombrix::use_environment_locale();
+  Tcl_FindExecutable(argv[0]);
+  ombrix::Ombrix window({});
+  ombrix::tcl::call(window.interp(), {"update"});
+  for (int run = 0; run < std::atoi(argv[2]); ++run) {
+    auto start = std::chrono::steady_clock::now();
+    window.open_archive(argv[1]);
+    ombrix::tcl::call(window.interp(), {"update"});
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.4f %s\n", took.count(), window.status().c_str());
+  }
+  return 0;
+}
