@@ -1,0 +1,92 @@
+// The jobs of the creation commands.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "archive/engine_creation.h"
+#include "archive/folder_walk.h"
+#include "archive/jobs.h"
+#include "archive/tar_writer.h"
+#include "archive/zip_writer.h"
+#include "engine/failure.h"
+#include "engine/paths.h"
+
+namespace ombrix::jobs {
+namespace {
+
+// Adds the files below `folder`, named from the folder's own name down (a root folder has none),
+// and collects the entry names of the folders whose listing was empty when `empty_folders` is
+// given.
+void add_folder_files(ZipWriter& zip, const std::string& folder,
+                      std::vector<std::string>* empty_folders) {
+  const std::string path = absolute_form(folder);
+  const ZipWalkVisitor visitor{
+      .folder =
+          [&](const std::string&, const std::string& name, bool empty) {
+            if (empty_folders != nullptr && empty && !name.empty()) empty_folders->push_back(name);
+          },
+      .file =
+          [&](const WalkedFile& file) {
+            if (!zip.exclusions().excludes(file.path, file.info))
+              zip.add_file(file.path, file.name, file.info);
+          },
+  };
+  walk_for_zip(path, base_name(path), visitor);
+}
+
+}  // namespace
+
+std::string create_zip(const std::string& dest, const std::vector<std::string>& sources,
+                       const std::optional<std::string>& password) {
+  if (password) {
+    create_password_zip(dest, sources, *password);
+  } else {
+    ZipWriter zip(dest);
+    for (const std::string& source : sources) {
+      const std::string path = absolute_form(source);
+      struct stat info {};
+      if (stat(path.c_str(), &info) != 0) throw system_failure(errno, path);
+      if (S_ISDIR(info.st_mode)) {
+        add_folder_files(zip, path, nullptr);
+      } else if (S_ISREG(info.st_mode)) {
+        zip.add_file(path, base_name(path), info);
+      } else {
+        // A pipe or a device has no content to store, and reading one could wait for ever.
+        throw Failure(path + ": Not a regular file");
+      }
+    }
+    zip.finish();
+  }
+  return "ZIP created successfully:\n" + dest;
+}
+
+std::string compress_folder(const std::string& folder, const std::string& dest) {
+  ZipWriter zip(dest);
+  std::vector<std::string> empty_folders;
+  add_folder_files(zip, folder, &empty_folders);
+  for (const std::string& name : empty_folders) zip.add_folder_entry(name + '/');
+  zip.finish();
+  return "Folder compressed successfully:\n" + dest;
+}
+
+std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources) {
+  TarGzWriter tar(dest);
+  for (const std::string& source : sources) {
+    const std::string path = absolute_form(source);
+    tar.add(path, base_name(path));
+  }
+  tar.finish();
+  return "TAR.GZ created successfully:\n" + dest;
+}
+
+std::string create_7z(const std::string& seven_zip, const Args& args, const std::string& dest) {
+  run_seven_zip_creation(seven_zip, args);
+  return "7Z created successfully:\n" + dest;
+}
+
+std::string create_rar(const Args& args, const std::string& dest) {
+  winrar(args);
+  return "RAR created successfully:\n" + dest;
+}
+
+}  // namespace ombrix::jobs

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/runners.h"
+
+// The archives that engines write: 7Z through 7-Zip, RAR and password-protected ZIP through
+// WinRAR.
+namespace ombrix {
+
+// Runs the 7-Zip found when the command was given (`seven_zip`, not looked up again) with `args`
+// and waits for it. Only exit code 0 succeeds: any other fails with the trimmed error output, else
+// the trimmed normal output (both decoded as the engine runner decodes them), else "7-Zip could
+// not create the archive.". A 7-Zip that cannot be started fails with the system's text.
+void run_seven_zip_creation(const std::string& seven_zip, const Args& args);
+
+// Makes a ZIP protected by `password` through the WinRAR runner, WinRAR looked up now. Fails with
+// "Password-protected ZIP creation requires WinRAR. Install WinRAR or create without a password."
+// when there is none, and with the runner's texts when WinRAR fails.
+void create_password_zip(const std::string& destination, const std::vector<std::string>& sources,
+                         const std::string& password);
+
+}  // namespace ombrix

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// `name` below `folder`, with exactly one "/" between them.
+std::string join_path(const std::string& folder, const std::string& name);
+
+// `name` below the entry name `prefix`; an empty prefix (a root folder's own name) adds nothing.
+std::string join_entry_name(const std::string& prefix, const std::string& name);
+
+// The last component of `path` ("/data/Photos" -> "Photos"); empty for "/".
+std::string base_name(const std::string& path);
+
+// The names in `folder` in the order the file system lists them, without "." and "..".
+// Throws Failure with the system's text when the folder cannot be listed.
+std::vector<std::string> list_folder(const std::string& folder);
+
+// `destination`, where a new archive is to go, given back unchanged. Throws Failure with the
+// system's text when it is an existing folder: the archive could never be renamed over it.
+const std::string& checked_destination(const std::string& destination);
+
+// Leaves the archive being written out of its own sources: the destination named by its absolute
+// path (compared as text), and the files that are the destination or its temporary file (compared
+// by identity, so a path through a link cannot bring them in either).
+class WalkExclusions {
+ public:
+  WalkExclusions(const std::string& destination, int temporary_fd);
+
+  // `path` is absolute; `info` is what stat or lstat gave for it.
+  bool excludes(const std::string& path, const struct stat& info) const;
+
+ private:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+  };
+  std::string destination_;
+  std::vector<Identity> identities_;
+};
+
+// A file met by the walk: its path, its entry name and what stat (through links) gave for it.
+struct WalkedFile {
+  const std::string& path;
+  const std::string& name;
+  const struct stat& info;
+};
+
+// The walk of ZIP creation, top down from the folder `path`, whose entry name is `name`. At each
+// folder it reports the folder (with whether its listing was empty), then each file in listing
+// order, then walks each subfolder in listing order. Links to files count as files; links to
+// folders count as subfolders but are neither walked nor reported; other items (pipes, sockets,
+// devices) hold no content and are passed over. A folder that cannot be listed is passed over
+// with everything below it. Throws Failure with the system's text for an item that cannot be
+// examined (a dangling link).
+struct ZipWalkVisitor {
+  std::function<void(const std::string& path, const std::string& name, bool empty)> folder;
+  std::function<void(const WalkedFile&)> file;
+};
+void walk_for_zip(const std::string& path, const std::string& name, const ZipWalkVisitor& visitor);
+
+}  // namespace ombrix
