@@ -6,10 +6,10 @@
 
 #include "app/ombrix.h"
 #include "archive/atomic_file.h"
-#include "engine/process_locale.h"
+#include "engine/process_setup.h"
 
 int main(int argc, char** argv) {
-  ombrix::use_environment_locale();
+  ombrix::set_up_process();
   Tcl_FindExecutable(argv[0]);
   try {
     // Never destroyed: when the window closes the process ends at once, and job threads that

@@ -5,14 +5,14 @@
 #include <cstdlib>
 
 #include "app/ombrix.h"
-#include "engine/process_locale.h"
+#include "engine/process_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s ARCHIVE RUNS\n", argv[0]);
     return 2;
   }
-  ombrix::use_environment_locale();
+  ombrix::set_up_process();
   Tcl_FindExecutable(argv[0]);
   ombrix::Ombrix window({});
   ombrix::tcl::call(window.interp(), {"update"});

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/process_locale.h"
+#include "engine/process_setup.h"
 
-// Tests run in the locale the programs set up at start, so names outside ASCII behave alike.
+// Tests run with the settings the programs make at start (locale, time zone, allocator).
 int main(int argc, char** argv) {
-  ombrix::use_environment_locale();
+  ombrix::set_up_process();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
