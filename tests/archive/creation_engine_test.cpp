@@ -10,6 +10,7 @@
 #include "engine/engine_args.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/engine/scoped_locale.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"

@@ -8,6 +8,7 @@
 
 #include "archive/jobs.h"
 #include "tests/archive/creation_fixtures.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 

@@ -45,15 +45,6 @@ void set_mtime(const std::string& path, std::time_t seconds, long nanoseconds) {
     throw std::runtime_error("cannot date " + path);
 }
 
-std::string failure_text(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "";
-}
-
 std::vector<std::string> folder_names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(folder))

@@ -18,9 +18,6 @@ void make_photos(const std::string& root);
 // Sets the modification time of `path` (not following a link).
 void set_mtime(const std::string& path, std::time_t seconds, long nanoseconds = 0);
 
-// The text of the Failure `run` throws, or "" when it succeeds.
-std::string failure_text(const std::function<void()>& run);
-
 // The names in `folder`, sorted: what a failed job left beside its destination.
 std::vector<std::string> folder_names(const std::string& folder);
 

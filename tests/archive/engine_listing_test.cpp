@@ -6,7 +6,7 @@
 #include "archive/listing.h"
 #include "engine/failure.h"
 #include "tests/archive/member_row_printer.h"
-#include "tests/archive/seven_zip_tool.h"
+#include "tests/support/seven_zip_fixture.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include "archive/jobs.h"
 #include "engine/failure.h"
-#include "tests/archive/seven_zip_tool.h"
+#include "tests/support/seven_zip_fixture.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/fake_engine.h"

@@ -13,6 +13,7 @@
 #include "engine/path_search.h"
 #include "tests/engine/fake_scripts.h"
 #include "tests/engine/scoped_locale.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -21,6 +22,7 @@ namespace ombrix {
 namespace {
 
 using testing::exiting;
+using testing::failure_text;
 using testing::FakeEngineScript;
 using testing::killed_by;
 using testing::printing;
@@ -30,17 +32,6 @@ using Calls = std::vector<std::vector<std::string>>;
 
 const Args kSevenArgs = {"l", "-ba", "/a/archive"};
 const Args kRarArgs = {"lb", "-c-", "/a/archive"};
-
-// The failure text of `run`, or a note that it did not fail.
-template <typename Run>
-std::string failure_text(Run run) {
-  try {
-    run();
-  } catch (const Failure& failure) {
-    return failure.what();
-  }
-  return "(no failure)";
-}
 
 // Fake engines on a search path of their own, read in a UTF-8 locale.
 class RunnerTest : public ::testing::Test {

@@ -6,7 +6,8 @@
 namespace ombrix::testing {
 
 // Runs the real 7-Zip (7z on the search path as it is when called) with `arguments`, inside
-// `folder`, so the archive holds the paths as given. Fails the test when 7-Zip fails.
-void run_seven_zip_in(const std::string& folder, const std::vector<std::string>& arguments);
+// `folder` when one is given, for fixtures no library here writes (7z archives, ZIPs with
+// traditional encryption). Fails the test when 7-Zip fails.
+void run_7z(const std::vector<std::string>& arguments, const std::string& folder = "");
 
 }  // namespace ombrix::testing

@@ -1,3 +1,0 @@
-target_sources(ombrix_archive PRIVATE
-  destination_check.cpp
-)

@@ -1,0 +1,22 @@
+#include "archive/single_stream_extract.h"
+
+#include "archive/atomic_file.h"
+#include "archive/destination_check.h"
+#include "archive/extraction_paths.h"
+#include "archive/single_stream.h"
+#include "engine/failure.h"
+
+namespace ombrix {
+
+void extract_single_stream(const std::string& archive_path, const std::string& dest) {
+  const std::string target = path_below(dest, single_stream_member_name(archive_path));
+  if (resolve_real_path(target) == resolve_real_path(archive_path))
+    throw Failure("The output file would replace the archive itself; choose another folder.");
+  SingleStream stream(archive_path);
+  create_folders(dest);
+  AtomicFile output(target);
+  stream.read([&](std::string_view piece) { output.write(piece.data(), piece.size()); });
+  output.commit();
+}
+
+}  // namespace ombrix

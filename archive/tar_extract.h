@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ombrix {
+
+// Extracts the members of the TAR at `archive_path` (plain or compressed) whose names, as
+// listed, are among `names` (absent or empty: every member; repeated names all taken) into
+// `dest`. First every header is read and each chosen member checked in archive order: the
+// destination check, then links are refused ("Archive contains a link that cannot be safely
+// extracted."); the first failure decides and nothing is written. Then the archive is read again
+// and the members written in order as a data-only extraction does: folders made without their
+// stored permissions, regular files written under a temporary name and renamed into place with
+// their permissions made safe and their modification time, owners not applied, folder times set
+// at the end; a device, pipe or other special file stops the extraction (members before it
+// stay).
+void safe_tar_extract(const std::string& archive_path, const std::string& dest,
+                      const std::optional<std::vector<std::string>>& names);
+
+// The permission bits a regular file gets from the `stored` mode: no set-user, set-group or
+// sticky bit, no group or other write; no execute bit at all when the owner may not execute;
+// read and write for the owner always.
+unsigned safe_file_mode(unsigned stored);
+
+}  // namespace ombrix

@@ -1,0 +1,236 @@
+#include "archive/zip_extract.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "archive/atomic_file.h"
+#include "archive/destination_check.h"
+#include "archive/extraction_paths.h"
+#include "archive/ordered_work.h"
+#include "archive/zip_aes_entries.h"
+#include "archive/zip_data_source.h"
+#include "archive/zip_reader.h"
+#include "engine/failure.h"
+
+namespace ombrix {
+namespace {
+
+constexpr std::size_t piece_size = 256 * 1024;
+// Two threads inflate side by side; each keeps at most this many finished files waiting for
+// the entries before them, so open temporary files stay few.
+constexpr std::size_t worker_limit = 2;
+constexpr std::size_t look_ahead = 64;
+
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+bool is_separator(char c, Platform platform) {
+  return c == '/' || (platform == Platform::windows && c == '\\');
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Windows refuses these characters and drops trailing dots and blanks from names by itself.
+std::string windows_component(std::string part) {
+  for (char& c : part)
+    if (std::string_view(":<>|\"?*").find(c) != std::string_view::npos) c = '_';
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+  return part;
+}
+
+// One chosen entry and where it goes.
+struct Task {
+  zip_uint64_t index;
+  std::string name;        // as listed, for messages
+  std::string target;      // the destination joined with the cleaned path
+  bool names_destination;  // the cleaned path is empty
+  bool folder;
+  bool aes;
+  std::uint64_t size;
+};
+
+zip_stat_t entry_stat(zip_t* archive, zip_uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, 0, &stat) != 0)
+    throw Failure(zip_error_strerror(zip_get_error(archive)));
+  return stat;
+}
+
+// The chosen entries, each name and its cleaned path checked against the destination, in order.
+std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
+                       const std::optional<std::vector<std::string>>& names) {
+  std::vector<zip_uint64_t> chosen;
+  if (!names) {
+    for (zip_uint64_t index = 0; index < zip.names.size(); ++index) chosen.push_back(index);
+  } else {
+    // A repeated name finds its last entry, the one that extracting everything leaves in place.
+    std::unordered_map<std::string_view, zip_uint64_t> by_name;
+    for (zip_uint64_t index = 0; index < zip.names.size(); ++index)
+      by_name[zip.names[index]] = index;
+    for (const std::string& name : *names) {
+      auto found = by_name.find(name);
+      if (found == by_name.end()) throw Failure("No entry named \"" + name + "\" in the archive.");
+      chosen.push_back(found->second);
+    }
+  }
+
+  DestinationCheck check(dest);
+  std::vector<Task> tasks;
+  tasks.reserve(chosen.size());
+  for (zip_uint64_t index : chosen) {
+    const std::string& name = zip.names[index];
+    check.check(name);
+    // The clean-up drops "..", so the path written can differ from the name: with a link L in
+    // the destination, "L/../x" resolves inside it while "L/x" is written through the link.
+    const std::string relative = zip_member_relative_path(name, this_platform);
+    if (!relative.empty() && relative != name) check.check(relative);
+    const zip_stat_t stat = entry_stat(zip.archive.get(), index);
+    tasks.push_back({.index = index,
+                     .name = name,
+                     .target = path_below(dest, relative),
+                     .names_destination = relative.empty(),
+                     .folder = name.ends_with('/'),
+                     .aes = is_aes_encrypted(stat.encryption_method),
+                     .size = stat.size});
+  }
+  return tasks;
+}
+
+// An entry's file, made when its first bytes arrive (or at its end when it has none): an entry
+// that fails before any data, as a wrong password does, leaves no folder or file behind.
+class EntryOutput {
+ public:
+  EntryOutput(const std::string& target, FolderMaker& folders)
+      : target_(target), folders_(folders) {}
+
+  void write(std::string_view piece) {
+    open();
+    file_->write(piece.data(), piece.size());
+  }
+
+  std::shared_ptr<AtomicFile> finish() {
+    open();
+    return std::move(file_);
+  }
+
+ private:
+  void open() {
+    if (file_) return;
+    folders_.make(parent_folder(target_));
+    file_ = std::make_shared<AtomicFile>(target_);
+  }
+
+  const std::string& target_;
+  FolderMaker& folders_;
+  std::shared_ptr<AtomicFile> file_;
+};
+
+// Extracts entries through one open archive of its own; one per thread.
+class EntryWriter {
+ public:
+  EntryWriter(ZipArchive archive, const std::string& archive_path,
+              const std::optional<std::string>& password)
+      : archive_(std::move(archive)),
+        archive_path_(archive_path),
+        password_(password),
+        piece_(piece_size) {}
+
+  Commit extract(const Task& task) {
+    if (task.folder) return [target = task.target] { create_folders(target); };
+    if (task.names_destination) throw system_failure(EISDIR, task.target);
+    EntryOutput output(task.target, folders_);
+    if (task.aes)
+      read_aes(task, output);
+    else
+      read(task, output);
+    return [file = output.finish()] { file->commit(); };
+  }
+
+ private:
+  // libzip compares the CRC-32 when the data has been read to its end.
+  void read(const Task& task, EntryOutput& output) {
+    const ZipFile file(zip_fopen_index_encrypted(archive_.get(), task.index, 0,
+                                                 password_ ? password_->c_str() : nullptr));
+    if (!file) throw Failure(task.name + ": " + zip_error_strerror(zip_get_error(archive_.get())));
+    zip_int64_t got;
+    while ((got = zip_fread(file.get(), piece_.data(), piece_.size())) > 0)
+      output.write(std::string_view(piece_.data(), static_cast<std::size_t>(got)));
+    if (got < 0) throw Failure(task.name + ": " + zip_file_strerror(file.get()));
+  }
+
+  void read_aes(const Task& task, EntryOutput& output) {
+    if (!aes_) aes_.emplace(archive_path_, password_);
+    bool writing = false;
+    try {
+      aes_->read(task.index, task.size, [&](std::string_view piece) {
+        writing = true;
+        output.write(piece);
+        writing = false;
+      });
+    } catch (const Failure& failure) {
+      if (writing) throw;  // the file system's own text already names the file
+      throw Failure(task.name + ": " + failure.what());
+    }
+  }
+
+  ZipArchive archive_;
+  const std::string& archive_path_;
+  const std::optional<std::string>& password_;
+  std::vector<char> piece_;
+  std::optional<ZipAesEntries> aes_;
+  FolderMaker folders_;
+};
+
+}  // namespace
+
+std::string zip_member_relative_path(const std::string& name, Platform platform) {
+  std::string_view rest = name;
+  if (platform == Platform::windows && rest.size() >= 2 && rest[1] == ':' &&
+      is_ascii_letter(rest[0]))
+    rest.remove_prefix(2);  // a drive
+  std::string path;
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end], platform)) ++end;
+    std::string part(rest.substr(start, end - start));
+    start = end + 1;
+    if (part.empty() || part == "." || part == "..") continue;
+    if (platform == Platform::windows) {
+      part = windows_component(std::move(part));
+      if (part.empty()) continue;
+    }
+    if (!path.empty()) path += path_separator(platform);
+    path += part;
+  }
+  return path;
+}
+
+void safe_zip_extract(const std::string& archive_path, const std::string& dest,
+                      const std::optional<std::vector<std::string>>& names,
+                      const std::optional<std::string>& password) {
+  const std::vector<Task> tasks = plan(open_zip(archive_path), dest, names);
+
+  std::size_t files = 0;
+  for (const Task& task : tasks) files += task.folder ? 0 : 1;
+  std::vector<std::unique_ptr<EntryWriter>> writers;
+  while (writers.size() < std::clamp<std::size_t>(files, 1, worker_limit))
+    writers.push_back(
+        std::make_unique<EntryWriter>(open_zip_for_data(archive_path), archive_path, password));
+
+  std::vector<Worker> workers;
+  for (const std::unique_ptr<EntryWriter>& writer : writers)
+    workers.push_back(
+        [&writer = *writer, &tasks](std::size_t item) { return writer.extract(tasks[item]); });
+  run_in_order(tasks.size(), workers, look_ahead);
+}
+
+}  // namespace ombrix

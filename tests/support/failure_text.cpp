@@ -1,0 +1,16 @@
+#include "tests/support/failure_text.h"
+
+#include "engine/failure.h"
+
+namespace ombrix::testing {
+
+std::string failure_text(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+}  // namespace ombrix::testing
