@@ -24,7 +24,12 @@ void Ombrix::handle_command_line() {
   const std::vector<std::string>& args = arguments_;
   if (args.empty()) return;
   const bool has_second = args.size() >= 2;
-  if (has_second && args[0] == "--open-here" && names_existing_folder(args[1])) {
+  if (has_second && args[0] == "--zip-folder" && names_existing_folder(args[1])) {
+    compress_folder_from_explorer(absolute_form(args[1]));
+  } else if (has_second && args[0] == "--extract" && names_existing_file(args[1])) {
+    open_archive(args[1]);
+    extract_to(std::nullopt);
+  } else if (has_second && args[0] == "--open-here" && names_existing_folder(args[1])) {
     set_status("Working folder: " + absolute_form(args[1]));
   } else if (names_existing_file(args[0])) {
     open_archive(args[0]);

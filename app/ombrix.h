@@ -72,8 +72,8 @@ class Ombrix {
   void build_logo();
   void build_toolbar();
   void build_info_row(const std::string& font_family);
-  void build_table();
-  void build_footer();
+  void build_table(const std::string& on_double_click);
+  void build_footer(const std::string& extract_selected);
   void set_status(const std::string& text);
   void replace_rows(const std::vector<tcl::Obj>& rows);
   // Makes a Tcl command that runs `method` inside the command guard.

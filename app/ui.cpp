@@ -20,13 +20,13 @@ struct ToolbarButton {
 };
 
 constexpr std::array<ToolbarButton, 8> toolbar_buttons{{
-    {"unzip", "Ombrix Unzip", "Primary.TButton", 0, 8, "ombrix_unzip", nullptr},
+    {"unzip", "Ombrix Unzip", "Primary.TButton", 0, 8, "ombrix_unzip", &Ombrix::ombrix_unzip},
     {"open", "Open Archive", "TButton", 4, 4, "choose_archive", &Ombrix::choose_archive},
-    {"zip", "Create ZIP", "TButton", 4, 4, "create_zip", nullptr},
-    {"sevenzip", "Create 7Z", "TButton", 4, 4, "create_7z", nullptr},
-    {"targz", "Create TAR.GZ", "TButton", 4, 4, "create_tar_gz", nullptr},
-    {"rar", "Create RAR", "TButton", 4, 4, "create_rar", nullptr},
-    {"extractall", "Extract All", "TButton", 4, 4, "extract_all", nullptr},
+    {"zip", "Create ZIP", "TButton", 4, 4, "create_zip", &Ombrix::create_zip},
+    {"sevenzip", "Create 7Z", "TButton", 4, 4, "create_7z", &Ombrix::create_7z},
+    {"targz", "Create TAR.GZ", "TButton", 4, 4, "create_tar_gz", &Ombrix::create_tar_gz},
+    {"rar", "Create RAR", "TButton", 4, 4, "create_rar", &Ombrix::create_rar},
+    {"extractall", "Extract All", "TButton", 4, 4, "extract_all", &Ombrix::extract_all},
     {"test", "Test Archive", "TButton", 4, 4, "test_archive", &Ombrix::test_archive},
 }};
 
@@ -58,8 +58,10 @@ void Ombrix::_ui() {
   build_header();
   build_toolbar();
   build_info_row(family);
-  build_table();
-  build_footer();
+  // The footer button and the table's double-click run the same command.
+  const std::string extract_selected = command("extract_selected", &Ombrix::extract_selected);
+  build_table(extract_selected);
+  build_footer(extract_selected);
 }
 
 void Ombrix::build_header() {
@@ -107,10 +109,8 @@ void Ombrix::build_toolbar() {
   tcl::call(interp_, {"pack", ".toolbar", "-fill", "x"});
   for (const ToolbarButton& button : toolbar_buttons) {
     std::string widget = std::string(".toolbar.") + button.widget;
-    tcl::call(interp_, {"ttk::button", widget, "-text", button.label, "-style", button.style});
-    // Commands that come later get wired as they land.
-    if (button.method != nullptr)
-      tcl::call(interp_, {widget, "configure", "-command", command(button.command, button.method)});
+    tcl::call(interp_, {"ttk::button", widget, "-text", button.label, "-style", button.style,
+                        "-command", command(button.command, button.method)});
     tcl::call(interp_, {"pack", widget, "-side", "left", "-padx",
                         tcl::list({button.pad_left, button.pad_right})});
   }
@@ -129,7 +129,7 @@ void Ombrix::build_info_row(const std::string& family) {
   tcl::call(interp_, {"pack", ".info.engine", "-side", "right"});
 }
 
-void Ombrix::build_table() {
+void Ombrix::build_table(const std::string& on_double_click) {
   tcl::call(interp_, {"ttk::frame", ".table", "-padding", tcl::list({18, 0, 18, 10})});
   tcl::call(interp_, {"pack", ".table", "-fill", "both", "-expand", 1});
   std::vector<tcl::Obj> ids;
@@ -146,6 +146,7 @@ void Ombrix::build_table() {
   tcl::call(interp_, {tree_, "configure", "-yscrollcommand", tcl::list({".table.scroll", "set"})});
   tcl::call(interp_, {"pack", tree_, "-side", "left", "-fill", "both", "-expand", 1});
   tcl::call(interp_, {"pack", ".table.scroll", "-side", "right", "-fill", "y"});
+  tcl::call(interp_, {"bind", tree_, "<Double-1>", on_double_click});
 
   // One Tcl call fills the table from a list of rows built in C++; the rows arrive as data,
   // never as script text.
@@ -153,14 +154,14 @@ void Ombrix::build_table() {
                       "foreach row $rows { $tree insert {} end -values $row }"});
 }
 
-void Ombrix::build_footer() {
+void Ombrix::build_footer(const std::string& extract_selected) {
   tcl::call(interp_, {"ttk::frame", ".footer", "-padding", tcl::list({18, 4, 18, 14})});
   tcl::call(interp_, {"pack", ".footer", "-fill", "x"});
   tcl::set_var(interp_, status_, "Ready");
   tcl::call(interp_, {"ttk::label", ".footer.status", "-style", "TLabel", "-textvariable", status_});
   tcl::call(interp_, {"pack", ".footer.status", "-side", "left"});
   tcl::call(interp_, {"ttk::button", ".footer.extract", "-text", "Extract Selected", "-style",
-                      "TButton"});
+                      "TButton", "-command", extract_selected});
   tcl::call(interp_, {"pack", ".footer.extract", "-side", "right"});
 }
 

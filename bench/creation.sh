@@ -4,37 +4,25 @@
 # machine, with the archive sizes and the peak memory; then the peak memory of both writers on a
 # 5 GiB sparse file. Prints the ratios.
 #
-# OMBRIX_BUILD names an existing build folder to use instead of building build/; RUNS sets the
-# number of runs of each command (default 5).
+# OMBRIX_BIN names a folder of built programs to use instead of building; RUNS sets the number
+# of runs of each command (default 5).
 set -eu
 cd "$(dirname "$0")/.."
-if [ -n "${OMBRIX_BUILD:-}" ]; then
-  build=$(cd "$OMBRIX_BUILD" && pwd)
-else
+if [ -z "${OMBRIX_BIN:-}" ]; then
   scripts/build >/dev/null
-  build=$PWD/build
+  OMBRIX_BIN=build/bin
 fi
 bench/install-tools zip time bc tar gzip
 
-cli=$build/bin/ombrix-cli
+cli="$(cd "$OMBRIX_BIN" && pwd)/ombrix-cli"
+corpus_path=$(bench/make-corpus)
 out=$PWD/bench/out
-corpus=creation-corpus
 runs=${RUNS:-5}
 mkdir -p "$out"
 cd "$out"
 
-# --- The corpus: the first 250 MB of /usr/share and of /usr/lib, files under 64 MiB ----------
-if [ ! -d "$corpus" ]; then
-  rm -rf "$corpus.partial"
-  mkdir "$corpus.partial"
-  tab=$(printf '\t')
-  for root in /usr/share /usr/lib; do
-    find "$root" -xdev -type f -size -64M -readable -printf '%s\t%p\n' 2>/dev/null |
-      LC_ALL=C sort -t "$tab" -k2 |
-      awk -F "$tab" '{ total += $1; print $2; if (total >= 262144000) exit }'
-  done | tr '\n' '\0' | xargs -0 cp --parents -t "$corpus.partial" 2>/dev/null || true
-  mv "$corpus.partial" "$corpus"
-fi
+# --- The corpus, named relative to bench/out so both sides store the same entry names ----------
+corpus=$(basename "$corpus_path")
 echo "Corpus: $(du -sb "$corpus" | cut -f1) bytes in $(find "$corpus" -type f | wc -l) files"
 find "$corpus" -type f -exec cat {} + >/dev/null  # into the page cache, for both sides alike
 

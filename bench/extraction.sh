@@ -14,18 +14,10 @@ out=$(pwd)/bench/out
 mkdir -p "$out"
 cli="$(cd "$OMBRIX_BIN" && pwd)/ombrix-cli"
 
-# --- The corpus: about 250 MB from each of /usr/share and /usr/lib, the same files every run --
-take() {  # take TREE BYTES: regular readable files of TREE, in name order, up to BYTES in all
-  find "$1" -type f -readable -size -50M -printf '%s %p\n' 2>/dev/null | sort -k2 |
-    awk -v limit="$2" '{ total += $1; if (total > limit) exit; sub(/^[0-9]+ /, ""); print }'
-}
+# --- The corpus, zipped with zip -6 ---------------------------------------------------------
+corpus=$(bench/make-corpus)
 zip="$out/corpus.zip"
-if [ ! -f "$zip" ]; then
-  rm -rf "$out/corpus" && mkdir -p "$out/corpus"
-  { take /usr/share 250000000; take /usr/lib 250000000; } |
-    tar -cf - --no-recursion -T - 2>/dev/null | tar -xf - -C "$out/corpus"
-  (cd "$out/corpus" && zip -q -r -6 "$zip" .)
-fi
+[ -f "$zip" ] || (cd "$corpus" && zip -q -r -6 "$zip" .)
 
 # --- Side by side: each tool into a fresh folder of its own ------------------------------------
 fresh() { echo "sh -c 'rm -rf $out/x-$1 && mkdir -p $out/x-$1 && sync'"; }
@@ -45,7 +37,7 @@ rm -rf "$out/x-ombrix"
 rss=$(rss_kib "$cli" extract "$zip" "$out/x-ombrix")
 rm -rf "$out"/x-*
 
-echo "Extracting a ZIP of $(du -sm "$out/corpus" | cut -f1) MB in $(find "$out/corpus" -type f | wc -l) files (seconds, mean of 5):"
+echo "Extracting a ZIP of $(du -sm "$corpus" | cut -f1) MB in $(find "$corpus" -type f | wc -l) files (seconds, mean of 5):"
 printf '  unzip -q -o         %.2f\n' "$unzip_t"
 printf '  7z x -y             %.2f\n' "$sevenzip_t"
 printf '  bsdtar -xf          %.2f\n' "$bsdtar_t"

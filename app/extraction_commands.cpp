@@ -1,0 +1,52 @@
+#include <set>
+
+#include "app/dialogs.h"
+#include "app/ombrix.h"
+#include "archive/jobs.h"
+#include "archive/zip_reader.h"
+
+namespace ombrix {
+
+void Ombrix::ombrix_unzip() {
+  std::string chosen = dialogs::open_archive(interp_, "Select archive to unzip");
+  if (chosen.empty()) return;
+  open_archive(chosen);
+  extract_to(std::nullopt);
+}
+
+void Ombrix::extract_all() { extract_to(std::nullopt); }
+
+// The names come from the first column of the selected rows, in the table's order.
+void Ombrix::extract_selected() {
+  std::set<std::string> selected;
+  for (const tcl::Obj& item :
+       tcl::elements(interp_, tcl::call(interp_, {tree_, "selection"})))
+    selected.insert(tcl::to_utf8(item.get()));
+  if (selected.empty()) {
+    info_box("Select one or more files first.");
+    return;
+  }
+  std::vector<std::string> names;
+  for (const tcl::Obj& item : tcl::elements(interp_, tcl::call(interp_, {tree_, "children", ""}))) {
+    if (selected.count(tcl::to_utf8(item.get())) == 0) continue;
+    names.push_back(tcl::to_utf8(tcl::call(interp_, {tree_, "set", item, "name"}).get()));
+  }
+  extract_to(names);
+}
+
+void Ombrix::extract_to(const std::optional<std::vector<std::string>>& selected) {
+  if (!archive_) return;
+  const std::string archive = *archive_;
+  const std::string destination = dialogs::choose_folder(interp_, "Choose extraction folder");
+  if (destination.empty()) return;
+  std::optional<std::string> password;
+  if (is_zip(archive) && zip_has_encrypted_entry(archive, selected)) {
+    password = masked_question("Archive password:");
+    if (!password || password->empty()) return;
+  }
+  busy("Extracting…", [archive, destination, selected, password] {
+    return jobs::extract(archive, destination, selected, password);
+  });
+}
+
+}  // namespace ombrix

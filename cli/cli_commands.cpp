@@ -1,0 +1,203 @@
+#include "cli/cli_commands.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include "archive/jobs.h"
+#include "archive/listing.h"
+#include "engine/discovery.h"
+#include "engine/engine_args.h"
+#include "engine/failure.h"
+#include "engine/paths.h"
+
+namespace ombrix::cli {
+namespace {
+
+constexpr const char* version_text = "ombrix-cli 0.1.0";
+
+// What one command line asked for: the words after the command name, without switches.
+struct Invocation {
+  std::vector<std::string> operands;
+  std::vector<std::string> switches;
+  bool has(const std::string& name) const {
+    for (const std::string& s : switches)
+      if (s == name) return true;
+    return false;
+  }
+};
+
+struct Command {
+  const char* name;
+  const char* usage;
+  std::size_t min_operands;
+  std::size_t max_operands;  // SIZE_MAX: no limit
+  std::vector<std::string> allowed_switches;
+  std::function<std::string(const Invocation&)> run;
+};
+
+std::string list_rows(const Invocation& call) {
+  std::vector<MemberRow> rows = list_archive(call.operands[0]);
+  std::string out;
+  for (const MemberRow& row : rows) {
+    out += row.name;
+    out += '\t';
+    out += row.size;
+    out += '\t';
+    out += row.packed;
+    out += '\t';
+    out += row.type;
+    out += '\n';
+  }
+  out += std::to_string(rows.size()) + " item(s)";
+  return out;
+}
+
+// One line of standard input, without its line break; never empty.
+std::string password_from_stdin() {
+  std::string line;
+  std::getline(std::cin, line);
+  if (line.ends_with('\r')) line.pop_back();
+  if (line.empty()) throw Failure("Password cannot be empty.");
+  return line;
+}
+
+std::string extract_members(const Invocation& call) {
+  std::optional<std::string> password;
+  if (call.has("--password-stdin")) password = password_from_stdin();
+  std::optional<std::vector<std::string>> names;
+  if (call.operands.size() > 2) names.emplace(call.operands.begin() + 2, call.operands.end());
+  return jobs::extract(call.operands[0], call.operands[1], names, password);
+}
+
+std::optional<std::string> optional_password(const Invocation& call) {
+  if (call.has("--password-stdin")) return password_from_stdin();
+  return std::nullopt;
+}
+
+// DEST SOURCE...: the destination first, then the sources in order.
+std::vector<std::string> sources_of(const Invocation& call) {
+  return {call.operands.begin() + 1, call.operands.end()};
+}
+
+std::string create_zip(const Invocation& call) {
+  return jobs::create_zip(call.operands[0], sources_of(call), optional_password(call));
+}
+
+// The ZIP goes beside the folder; an existing one is replaced only when asked to.
+std::string zip_folder(const Invocation& call) {
+  const std::string folder = absolute_form(call.operands[0]);
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) throw system_failure(errno, folder);
+  if (!S_ISDIR(info.st_mode)) throw system_failure(ENOTDIR, folder);
+  const std::string dest = folder + ".zip";
+  if (lstat(dest.c_str(), &info) == 0 && !call.has("--replace"))
+    throw Failure("This archive already exists:\n" + dest + "\nUse --replace to replace it.");
+  return jobs::compress_folder(folder, dest);
+}
+
+std::string create_tar_gz(const Invocation& call) {
+  return jobs::create_tar_gz(call.operands[0], sources_of(call));
+}
+
+std::string create_7z(const Invocation& call) {
+  const std::optional<std::string> seven_zip = find_7zip();
+  if (!seven_zip) {
+    throw Failure(
+        "Install the free 7-Zip desktop program once to create 7Z archives. Ombrix will use it "
+        "locally and offline.");
+  }
+  const std::string& dest = call.operands[0];
+  return jobs::create_7z(
+      *seven_zip, engine_args::create_7z(dest, sources_of(call), optional_password(call)), dest);
+}
+
+std::string create_rar(const Invocation& call) {
+  const std::string& dest = call.operands[0];
+  return jobs::create_rar(engine_args::create_rar(dest, sources_of(call), optional_password(call)),
+                          dest);
+}
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {"list", "list ARCHIVE", 1, 1, {}, list_rows},
+      {"test", "test ARCHIVE", 1, 1, {},
+       [](const Invocation& call) { return jobs::test_archive(call.operands[0]); }},
+      {"extract", "extract ARCHIVE DEST [NAME...] [--password-stdin]", 2, SIZE_MAX,
+       {"--password-stdin"}, extract_members},
+      {"create-zip", "create-zip DEST SOURCE... [--password-stdin]", 2, SIZE_MAX,
+       {"--password-stdin"}, create_zip},
+      {"zip-folder", "zip-folder FOLDER [--replace]", 1, 1, {"--replace"}, zip_folder},
+      {"create-tar-gz", "create-tar-gz DEST SOURCE...", 2, SIZE_MAX, {}, create_tar_gz},
+      {"create-7z", "create-7z DEST SOURCE... [--password-stdin]", 2, SIZE_MAX,
+       {"--password-stdin"}, create_7z},
+      {"create-rar", "create-rar DEST SOURCE... [--password-stdin]", 2, SIZE_MAX,
+       {"--password-stdin"}, create_rar},
+  };
+  return table;
+}
+
+void print_usage(std::FILE* stream) {
+  std::fprintf(stream, "Usage: ombrix-cli COMMAND ARGUMENTS...\n\nCommands:\n");
+  for (const Command& command : commands()) std::fprintf(stream, "  ombrix-cli %s\n", command.usage);
+  std::fprintf(stream, "\nPasswords are read from standard input (one line), never from the arguments.\n");
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "ombrix-cli: %s\n", message.c_str());
+  print_usage(stderr);
+  return 2;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return usage_error("no command given");
+  if (arguments[0] == "--help" || arguments[0] == "-h") {
+    print_usage(stdout);
+    return 0;
+  }
+  if (arguments[0] == "--version") {
+    std::printf("%s\n", version_text);
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& candidate : commands())
+    if (arguments[0] == candidate.name) command = &candidate;
+  if (command == nullptr) return usage_error("unknown command '" + arguments[0] + "'");
+
+  Invocation call;
+  bool operands_only = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (!operands_only && word == "--") {
+      operands_only = true;
+    } else if (!operands_only && word.size() > 1 && word[0] == '-') {
+      bool allowed = false;
+      for (const std::string& s : command->allowed_switches) allowed = allowed || s == word;
+      if (!allowed) return usage_error("unknown option '" + word + "' for " + command->name);
+      call.switches.push_back(word);
+    } else {
+      call.operands.push_back(word);
+    }
+  }
+  if (call.operands.size() < command->min_operands || call.operands.size() > command->max_operands)
+    return usage_error(std::string("usage: ombrix-cli ") + command->usage);
+
+  try {
+    std::string result = command->run(call);
+    std::fwrite(result.data(), 1, result.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace ombrix::cli
