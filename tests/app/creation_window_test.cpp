@@ -28,6 +28,14 @@ std::string as_list(const std::vector<std::string>& paths) {
   return tcl::to_utf8(tcl::list(words).get());
 }
 
+// The answers of a creation command with one chosen file, no folder, and `destination` saved.
+void choose_file_and_destination(WindowHarness& harness, const std::string& file,
+                                 const std::string& destination) {
+  harness.queue_answer(as_list({file}));
+  harness.queue_answer("no");
+  harness.queue_answer(destination);
+}
+
 TEST(CreateZipWindow, AsksInOrderThenMakesTheNewZipCurrent) {
   TempDir dir;
   write_file(dir / "Data/a.txt", "a");
@@ -95,9 +103,7 @@ TEST(CreateZipWindow, EmptyOrCancelledPasswordIsAnErrorAndNoJobStarts) {
   write_file(dir / "a.txt", "a");
   for (const char* how : {"ok", "cancel", "close"}) {
     WindowHarness harness;
-    harness.queue_answer(as_list({dir / "a.txt"}));
-    harness.queue_answer("no");
-    harness.queue_answer(dir / "new.zip");
+    choose_file_and_destination(harness, dir / "a.txt", dir / "new.zip");
     harness.queue_answer("yes");
     harness.queue_masked_answer("", how);
     harness.invoke(".toolbar.zip");
@@ -117,9 +123,7 @@ TEST(CreateZipWindow, PasswordWithoutWinRarFailsAfterEveryQuestion) {
   write_file(dir / "a.txt", "a");
   ScopedEnv path("PATH", bin.path().string());
   WindowHarness harness;
-  harness.queue_answer(as_list({dir / "a.txt"}));
-  harness.queue_answer("no");
-  harness.queue_answer(dir / "new.zip");
+  choose_file_and_destination(harness, dir / "a.txt", dir / "new.zip");
   harness.queue_answer("yes");
   harness.queue_masked_answer("   ", "ok");
   harness.invoke(".toolbar.zip");
@@ -151,9 +155,7 @@ TEST(Create7zWindow, SendsTheArgumentListToTheSevenZipFoundAtTheStart) {
   write_fake_engine(bin / "7z", {.out = "Everything is Ok\n", .err = ""});
   ScopedEnv path("PATH", bin.path().string());
   WindowHarness harness;
-  harness.queue_answer(as_list({dir / "a.txt"}));
-  harness.queue_answer("no");
-  harness.queue_answer(dir / "new.7z");
+  choose_file_and_destination(harness, dir / "a.txt", dir / "new.7z");
   harness.queue_answer("yes");
   harness.queue_masked_answer("pw", "return");
   harness.invoke(".toolbar.sevenzip");
@@ -174,9 +176,7 @@ TEST(CreateRarWindow, WithoutWinRarFailsAfterEveryQuestion) {
   write_file(dir / "a.txt", "a");
   ScopedEnv path("PATH", bin.path().string());
   WindowHarness harness;
-  harness.queue_answer(as_list({dir / "a.txt"}));
-  harness.queue_answer("no");
-  harness.queue_answer(dir / "new.rar");
+  choose_file_and_destination(harness, dir / "a.txt", dir / "new.rar");
   harness.queue_answer("no");
   harness.invoke(".toolbar.rar");
   harness.wait_for_message_boxes(3);
@@ -191,9 +191,7 @@ TEST(CreateTarGzWindow, NeverAsksForAPassword) {
   TempDir dir;
   write_file(dir / "a.txt", "a");
   WindowHarness harness;
-  harness.queue_answer(as_list({dir / "a.txt"}));
-  harness.queue_answer("no");
-  harness.queue_answer(dir / "new.tar.gz");
+  choose_file_and_destination(harness, dir / "a.txt", dir / "new.tar.gz");
   harness.invoke(".toolbar.targz");
   EXPECT_EQ(harness.window().status(), "Creating TAR.GZ…");
   harness.wait_for_message_boxes(2);
