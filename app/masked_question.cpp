@@ -35,15 +35,18 @@ std::optional<std::string> Ombrix::masked_question(const std::string& prompt) {
   tcl::call(interp_, {"pack", ok, cancel, "-side", "left", "-padx", tcl::list({6, 0})});
   tcl::call(interp_, {"bind", dialog, "<Return>", set_ok});
   tcl::call(interp_, {"bind", dialog, "<Escape>", set_cancel});
+  // Closing the main window destroys the dialog too; that must end the wait as a Cancel.
+  tcl::call(interp_, {"bind", dialog, "<Destroy>",
+                      "if {$" + answer + " eq {}} {" + set_cancel + "}"});
   tcl::call(interp_, {"::tk::PlaceWindow", dialog, "widget", "."});
   // Modal as Tk's own dialogs are: a grab on the dialog, the focus in the entry, both given
   // back afterwards.
   tcl::call(interp_, {"::tk::SetFocusGrab", dialog, entry});
   tcl::call(interp_, {"vwait", answer});
-  const bool accepted = tcl::get_var(interp_, answer) == "ok";
-  std::string typed = tcl::to_utf8(tcl::call(interp_, {entry, "get"}).get());
+  std::optional<std::string> typed;
+  if (tcl::get_var(interp_, answer) == "ok")
+    typed = tcl::to_utf8(tcl::call(interp_, {entry, "get"}).get());
   tcl::try_call(interp_, {"::tk::RestoreFocusGrab", dialog, entry, "destroy"});
-  if (!accepted) return std::nullopt;
   return typed;
 }
 

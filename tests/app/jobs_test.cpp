@@ -1,5 +1,6 @@
 // The job runner, the message kinds and Test Archive as the user meets them in the window.
 #include <gtest/gtest.h>
+#include <tk.h>
 
 #include <atomic>
 #include <filesystem>
@@ -87,6 +88,14 @@ TEST(MessageKinds, MaskedQuestionThroughItsWidgets) {
     EXPECT_EQ(harness.window().masked_question("Archive password:"), c.answer) << c.how;
     EXPECT_EQ(tcl::to_utf8(tcl::call(harness.interp(), {"winfo", "exists", ".masked"}).get()), "0");
   }
+}
+
+// The process must be able to end: a question left waiting would keep it running windowless.
+TEST(MessageKinds, ClosingTheMainWindowEndsTheMaskedQuestion) {
+  WindowHarness harness;
+  harness.queue_masked_answer("typed", "close-main-window");
+  EXPECT_EQ(harness.window().masked_question("Archive password:"), std::nullopt);
+  EXPECT_EQ(Tk_GetNumMainWindows(), 0);
 }
 
 TEST(MessageKinds, MaskedQuestionShowsStarsAndIsTitled) {

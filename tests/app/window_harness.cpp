@@ -39,6 +39,7 @@ proc ::scripted::masked {typed how} {
     return { uplevel #0 [bind .masked <Return>] }
     escape { uplevel #0 [bind .masked <Escape>] }
     close { uplevel #0 [wm protocol .masked WM_DELETE_WINDOW] }
+    close-main-window { destroy . }
   }
 }
 )tcl";

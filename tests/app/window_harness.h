@@ -31,7 +31,7 @@ class WindowHarness {
 
   void queue_answer(const std::string& answer);
   // The next masked question is answered through its own widgets: `typed` goes into the entry,
-  // then `how` ("ok", "cancel", "return", "escape" or "close") ends it.
+  // then `how` ("ok", "cancel", "return", "escape", "close" or "close-main-window") ends it.
   void queue_masked_answer(const std::string& typed, const std::string& how);
   std::vector<DialogCall> dialogs();
   std::vector<DialogCall> message_boxes();
