@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/failure.h"
+#include "engine/paths.h"
 
 namespace ombrix {
 namespace {
@@ -32,11 +33,6 @@ void push_components(std::deque<std::string>& pending, const std::string& path, 
     pending.insert(pending.end(), parts.begin(), parts.end());
 }
 
-std::string parent_of(const std::string& resolved) {
-  std::size_t slash = resolved.rfind('/');
-  return slash == 0 ? "/" : resolved.substr(0, slash);
-}
-
 std::string child_of(const std::string& resolved, const std::string& name) {
   return resolved == "/" ? "/" + name : resolved + "/" + name;
 }
@@ -51,7 +47,7 @@ std::string resolve_from(std::string base, const std::string& path) {
     pending.pop_front();
     if (part == ".") continue;
     if (part == "..") {
-      base = parent_of(base);
+      base = parent_folder(base);
       continue;
     }
     std::string candidate = child_of(base, part);
@@ -73,7 +69,7 @@ std::string resolve_from(std::string base, const std::string& path) {
     ssize_t length = readlink(candidate.c_str(), target.data(), target.size());
     if (length < 0) throw system_failure(errno, candidate);
     target.resize(static_cast<std::size_t>(length));
-    if (!target.empty() && target[0] == '/') base = "/";
+    if (!target.empty() && target[0] == '/') base.assign(1, '/');  // an absolute target
     push_components(pending, target, true);
   }
   return base;
@@ -90,7 +86,7 @@ DestinationCheck::DestinationCheck(const std::string& destination)
       root_(real_.back() == '/' ? real_ : real_ + "/"),
       destination_(std::filesystem::absolute(destination).string()) {}
 
-void DestinationCheck::check(const std::string& name) {
+std::string DestinationCheck::check(const std::string& name) {
   // D joined with N: an absolute name replaces D, as joining paths does.
   const std::string joined =
       !name.empty() && name[0] == '/' ? name : destination_ + "/" + name;
@@ -107,6 +103,7 @@ void DestinationCheck::check(const std::string& name) {
     throw Failure(unsafe_text);  // what cannot be resolved cannot be shown to be inside D
   }
   if (resolved != real_ && resolved.compare(0, root_.size(), root_) != 0) throw Failure(unsafe_text);
+  return resolved;
 }
 
 }  // namespace ombrix

@@ -14,9 +14,10 @@ class DestinationCheck {
   // Resolves D's real path once. Throws Failure when D cannot be resolved.
   explicit DestinationCheck(const std::string& destination);
 
+  // Gives the real path `name` resolves to below D (D's own real path for "." and the like).
   // Throws Failure("Unsafe path found inside archive; extraction stopped.") when `name` would
   // land outside D, or when its path cannot be resolved at all (a link loop, a name too long).
-  void check(const std::string& name);
+  std::string check(const std::string& name);
 
   const std::string& real_destination() const { return real_; }
 

@@ -13,6 +13,7 @@
 #include "archive/extraction_paths.h"
 #include "archive/tar_reader.h"
 #include "engine/failure.h"
+#include "engine/paths.h"
 
 namespace ombrix {
 namespace {
@@ -43,8 +44,12 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
   for (std::size_t position = 0; next_tar_header(reader, entry); ++position) {
     std::string name = tar_member_name(entry);
     if (!every_member && !wanted.contains(name)) continue;
-    check.check(name);
+    const bool names_destination = check.check(name) == check.real_destination();
     if (is_link(entry)) throw Failure(link_text);
+    // Only a folder member may name the destination itself ("." or "a/.."): a file there would
+    // be written over D, its temporary copy beside D, outside it.
+    if (names_destination && archive_entry_filetype(entry) != AE_IFDIR)
+      throw system_failure(EISDIR, dest);
     chosen.push_back({position, std::move(name)});
   }
   return chosen;
@@ -98,7 +103,7 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
     // The same file read twice gives the same members, unless it was replaced meanwhile.
     if (tar_member_name(entry) != member.name || is_link(entry))
       throw Failure("The archive changed while it was read.");
-    const std::string target = path_below(dest, member.name);
+    const std::string target = join_path(dest, member.name);
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
         folders.make(target);

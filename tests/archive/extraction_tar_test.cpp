@@ -144,6 +144,19 @@ TEST(TarExtractionMembers, ChecksAndLinkRefusalComeBeforeAnyWrite) {
   }
 }
 
+// A file there would be written over D, its temporary copy beside D: outside it.
+TEST(TarExtractionMembers, AFileMemberNamingTheDestinationIsRefused) {
+  for (const std::string name : {".", "x/.."}) {
+    SCOPED_TRACE(name);
+    TarScene scene;
+    write_tar_items(scene.tar, {file("a.txt", "a"), file(name, "bad")});
+    const std::string root = scene.dir.path().string();
+    const auto before = tree_of(root);
+    EXPECT_EQ(scene.extract(), scene.dest + ": Is a directory");
+    EXPECT_EQ(tree_of(root), before);
+  }
+}
+
 TEST_F(TarExtraction, AFolderRowMakesTheEmptyFolderOnly) {
   write_tar_items(tar, {{.name = "docs/", .kind = TarKind::folder}, file("docs/a.txt", "a")});
   EXPECT_EQ(extract(std::vector<std::string>{"docs"}), "");
