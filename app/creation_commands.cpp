@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/ombrix.h"
+#include "archive/engine_creation.h"
 #include "archive/jobs.h"
 #include "engine/discovery.h"
 #include "engine/engine_args.h"
@@ -45,10 +46,7 @@ void Ombrix::create_zip() {
 }
 
 void Ombrix::compress_folder_from_explorer(const std::string& folder) {
-  std::string destination = folder;
-  while (destination.size() > 1 && (destination.back() == '/' || destination.back() == '\\'))
-    destination.pop_back();
-  destination += ".zip";
+  const std::string destination = jobs::folder_zip_destination(folder);
   if (anything_exists(destination) &&
       !yes_no("This archive already exists:\n" + destination + "\n\nReplace it?"))
     return;
@@ -70,8 +68,7 @@ void Ombrix::create_tar_gz() {
 void Ombrix::create_7z() {
   std::optional<std::string> seven_zip = find_7zip();
   if (!seven_zip) {
-    info_box("Install the free 7-Zip desktop program once to create 7Z archives. Ombrix will use "
-             "it locally and offline.");
+    info_box(seven_zip_needed_text);
     return;
   }
   std::vector<std::string> sources = collect_sources();

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 #include "archive/gzip_reader.h"
 #include "engine/failure.h"
 

@@ -20,7 +20,6 @@ class AtomicFile {
 
   int fd() const { return fd_; }
   const std::string& destination() const { return destination_; }
-  const std::string& temporary_path() const { return temporary_; }
 
   // Writes all of `bytes`; throws Failure with the system's text for the destination.
   void write(const void* bytes, std::size_t size);

@@ -69,6 +69,13 @@ std::string compress_folder(const std::string& folder, const std::string& dest) 
   return "Folder compressed successfully:\n" + dest;
 }
 
+std::string folder_zip_destination(const std::string& folder) {
+  std::string destination = folder;
+  while (destination.size() > 1 && (destination.back() == '/' || destination.back() == '\\'))
+    destination.pop_back();
+  return destination + ".zip";
+}
+
 std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources) {
   TarGzWriter tar(dest);
   for (const std::string& source : sources) {

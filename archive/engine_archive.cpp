@@ -103,7 +103,7 @@ std::vector<MemberRow> engine_listing_rows(std::string_view output, bool seven_z
 std::vector<MemberRow> engine_rows(const std::string& path) {
   const FinishedRun run =
       run_engine(engine_args::seven_zip_list(path), engine_args::winrar_list(path));
-  return engine_listing_rows(run.out, find_7zip().has_value());
+  return engine_listing_rows(run.out, is_seven_zip(run.engine));
 }
 
 void test_with_engine(const std::string& path) {

@@ -9,6 +9,11 @@
 // WinRAR.
 namespace ombrix {
 
+// What Create 7Z says when no 7-Zip is installed.
+inline constexpr const char* seven_zip_needed_text =
+    "Install the free 7-Zip desktop program once to create 7Z archives. Ombrix will use it "
+    "locally and offline.";
+
 // Runs the 7-Zip found when the command was given (`seven_zip`, not looked up again) with `args`
 // and waits for it. Only exit code 0 succeeds: any other fails with the trimmed error output, else
 // the trimmed normal output (both decoded as the engine runner decodes them), else "7-Zip could

@@ -7,17 +7,6 @@
 
 namespace ombrix {
 
-std::string path_below(const std::string& dest, const std::string& relative) {
-  if (relative.empty()) return dest;
-  return dest.ends_with('/') ? dest + relative : dest + "/" + relative;
-}
-
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void create_folders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -17,21 +17,8 @@ struct CloseDir {
 
 }  // namespace
 
-std::string join_path(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + '/' + name;
-}
-
 std::string join_entry_name(const std::string& prefix, const std::string& name) {
   return prefix.empty() ? name : prefix + '/' + name;
-}
-
-std::string base_name(const std::string& path) {
-  std::size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return "";
-  std::size_t start = path.find_last_of('/', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return path.substr(start, end + 1 - start);
 }
 
 std::vector<std::string> list_folder(const std::string& folder) {

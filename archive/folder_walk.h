@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-namespace ombrix {
+#include "engine/paths.h"
 
-// `name` below `folder`, with exactly one "/" between them.
-std::string join_path(const std::string& folder, const std::string& name);
+namespace ombrix {
 
 // `name` below the entry name `prefix`; an empty prefix (a root folder's own name) adds nothing.
 std::string join_entry_name(const std::string& prefix, const std::string& name);
-
-// The last component of `path` ("/data/Photos" -> "Photos"); empty for "/".
-std::string base_name(const std::string& path);
 
 // The names in `folder` in the order the file system lists them, without "." and "..".
 // Throws Failure with the system's text when the folder cannot be listed.

@@ -30,6 +30,10 @@ std::string create_zip(const std::string& dest, const std::vector<std::string>& 
 // "Folder compressed successfully:" and `dest`.
 std::string compress_folder(const std::string& folder, const std::string& dest);
 
+// Where folder compression puts the ZIP of `folder`: beside it, the folder's path without its
+// trailing separators followed by ".zip" ("/work/Reports/" gives "/work/Reports.zip").
+std::string folder_zip_destination(const std::string& folder);
+
 // Writes a TAR.GZ holding each source under its base name. "TAR.GZ created successfully:" and
 // `dest`.
 std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources);

@@ -3,7 +3,7 @@
 #include <archive_entry.h>
 
 #include "archive/row_type.h"
-#include "engine/platform.h"
+#include "engine/paths.h"
 #include "engine/text.h"
 
 namespace ombrix {
@@ -26,12 +26,6 @@ const Decompressor& decompressor_for(const std::string& path) {
   return xz;
 }
 
-std::string last_component(const std::string& path) {
-  const std::string separators = this_platform == Platform::windows ? "/\\" : "/";
-  const std::size_t cut = path.find_last_of(separators);
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
 bool is_single_stream_name(const std::string& path) {
@@ -40,7 +34,7 @@ bool is_single_stream_name(const std::string& path) {
 }
 
 std::string single_stream_member_name(const std::string& path) {
-  std::string name = last_component(path);
+  std::string name = base_name(path);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return name;
   std::string stem = name.substr(0, dot);

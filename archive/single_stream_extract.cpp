@@ -5,11 +5,12 @@
 #include "archive/extraction_paths.h"
 #include "archive/single_stream.h"
 #include "engine/failure.h"
+#include "engine/paths.h"
 
 namespace ombrix {
 
 void extract_single_stream(const std::string& archive_path, const std::string& dest) {
-  const std::string target = path_below(dest, single_stream_member_name(archive_path));
+  const std::string target = join_path(dest, single_stream_member_name(archive_path));
   if (resolve_real_path(target) == resolve_real_path(archive_path))
     throw Failure("The output file would replace the archive itself; choose another folder.");
   SingleStream stream(archive_path);

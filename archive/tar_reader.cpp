@@ -21,16 +21,6 @@ bool start_tar(ArchiveReader& reader) {
   return reader.start();
 }
 
-std::string utf8_or_replaced(const char* bytes) {
-  std::string_view raw = bytes != nullptr ? bytes : "";
-  if (text::is_valid_utf8(raw)) return std::string(raw);
-  std::string decoded;
-  for (std::size_t pos = 0; pos < raw.size();) {
-    text::append_utf8(decoded, text::next_code_point(raw, pos));
-  }
-  return decoded;
-}
-
 struct ListedMember {
   std::string name;
   std::uint64_t size;
@@ -61,9 +51,10 @@ bool is_tar(const std::string& path) {
 }
 
 std::string tar_member_name(archive_entry* entry) {
+  // A name that is not valid in the archive's encoding has no UTF-8 form: its raw bytes then.
   const char* utf8 = archive_entry_pathname_utf8(entry);
-  std::string name =
-      utf8 != nullptr ? std::string(utf8) : utf8_or_replaced(archive_entry_pathname(entry));
+  const char* raw = archive_entry_pathname(entry);
+  std::string name = utf8 != nullptr ? std::string(utf8) : text::repaired_utf8(raw ? raw : "");
   if (archive_entry_filetype(entry) == AE_IFDIR) {
     while (name.ends_with('/')) name.pop_back();
   }

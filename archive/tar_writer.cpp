@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 #include "archive/gzip_output.h"
 #include "engine/text.h"
 

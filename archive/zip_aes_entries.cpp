@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 #include "archive/zip_layout.h"
 #include "engine/failure.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/file_descriptor.h"
 #include "archive/zip_layout.h"
 #include "engine/failure.h"
+#include "engine/file_descriptor.h"
 
 namespace ombrix {
 namespace {
@@ -112,8 +112,6 @@ zip_int64_t window_callback(void* state, void* data, zip_uint64_t length,
   }
 }
 
-Failure reader_failure(zip_error_t* error) { return Failure(zip_error_strerror(error)); }
-
 }  // namespace
 
 ZipArchive open_zip_for_data(const std::string& path) {
@@ -130,7 +128,7 @@ ZipArchive open_zip_for_data(const std::string& path) {
   zip_error_init(&error);
   zip_source_t* source = zip_source_function_create(window_callback, window.get(), &error);
   if (source == nullptr) {
-    const Failure failure = reader_failure(&error);
+    const Failure failure = zip_failure(&error);
     zip_error_fini(&error);
     throw failure;
   }
@@ -138,7 +136,7 @@ ZipArchive open_zip_for_data(const std::string& path) {
   ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
   if (!archive) {
     zip_source_free(source);
-    const Failure failure = reader_failure(&error);
+    const Failure failure = zip_failure(&error);
     zip_error_fini(&error);
     throw failure;
   }

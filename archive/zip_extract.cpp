@@ -17,6 +17,7 @@
 #include "archive/zip_data_source.h"
 #include "archive/zip_reader.h"
 #include "engine/failure.h"
+#include "engine/paths.h"
 
 namespace ombrix {
 namespace {
@@ -26,11 +27,6 @@ constexpr std::size_t piece_size = 256 * 1024;
 // the entries before them, so open temporary files stay few.
 constexpr std::size_t worker_limit = 2;
 constexpr std::size_t look_ahead = 64;
-
-struct ZipFileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
 
 bool is_separator(char c, Platform platform) {
   return c == '/' || (platform == Platform::windows && c == '\\');
@@ -56,14 +52,6 @@ struct Task {
   bool aes;
   std::uint64_t size;
 };
-
-zip_stat_t entry_stat(zip_t* archive, zip_uint64_t index) {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, 0, &stat) != 0)
-    throw Failure(zip_error_strerror(zip_get_error(archive)));
-  return stat;
-}
 
 // The chosen entries, each name and its cleaned path checked against the destination, in order.
 std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
@@ -93,10 +81,10 @@ std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
     // the destination, "L/../x" resolves inside it while "L/x" is written through the link.
     const std::string relative = zip_member_relative_path(name, this_platform);
     if (!relative.empty() && relative != name) check.check(relative);
-    const zip_stat_t stat = entry_stat(zip.archive.get(), index);
+    const zip_stat_t stat = zip_entry_stat(zip.archive.get(), index);
     tasks.push_back({.index = index,
                      .name = name,
-                     .target = path_below(dest, relative),
+                     .target = join_path(dest, relative),
                      .names_destination = relative.empty(),
                      .folder = name.ends_with('/'),
                      .aes = is_aes_encrypted(stat.encryption_method),

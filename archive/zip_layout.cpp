@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 
 namespace ombrix {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 #include "archive/fmt.h"
 #include "archive/row_type.h"
 #include "archive/zip_layout.h"
@@ -23,26 +23,10 @@ struct ZipErrorOwner {
   ZipErrorOwner& operator=(const ZipErrorOwner&) = delete;
 };
 
-struct ZipFileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-Failure reader_failure(zip_error_t* error) { return Failure(zip_error_strerror(error)); }
-
 const char* entry_name(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
   const char* name = zip_get_name(archive, index, flags);
-  if (name == nullptr) throw reader_failure(zip_get_error(archive));
+  if (name == nullptr) throw zip_failure(zip_get_error(archive));
   return name;
-}
-
-zip_stat_t entry_stat(zip_t* archive, zip_uint64_t index) {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &stat) != 0) {
-    throw reader_failure(zip_get_error(archive));
-  }
-  return stat;
 }
 
 std::string first_code_points(const std::string& utf8, std::size_t count) {
@@ -84,11 +68,11 @@ ZipWithDirectory open_with_directory(const std::string& path) {
   // The source starts where the archive's own offsets count from, past any stub. A file that is
   // no ZIP is handed to the reader too, so its failure carries the reader's text.
   zip_source_t* source = zip_source_file_create(path.c_str(), layout.prefix, -1, &error.error);
-  if (source == nullptr) throw reader_failure(&error.error);
+  if (source == nullptr) throw zip_failure(&error.error);
   ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error.error));
   if (!archive) {
     zip_source_free(source);
-    throw reader_failure(&error.error);
+    throw zip_failure(&error.error);
   }
 
   FileDescriptor file = open_for_reading(path);
@@ -97,7 +81,7 @@ ZipWithDirectory open_with_directory(const std::string& path) {
   // libzip has read the same directory, so both agree unless the file changed meanwhile.
   if (central.size() != count) {
     zip_error_set(&error.error, ZIP_ER_INCONS, 0);
-    throw reader_failure(&error.error);
+    throw zip_failure(&error.error);
   }
   std::vector<std::string> names;
   names.reserve(count);
@@ -133,6 +117,16 @@ ReadOutcome read_entry_to_end(zip_t* archive, zip_uint64_t index) {
 
 }  // namespace
 
+Failure zip_failure(zip_error_t* error) { return Failure(zip_error_strerror(error)); }
+
+zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &stat) != 0)
+    throw zip_failure(zip_get_error(archive));
+  return stat;
+}
+
 bool is_zip(const std::string& path) { return find_zip_layout(path).has_value(); }
 
 OpenZip open_zip(const std::string& path) { return std::move(open_with_directory(path).zip); }
@@ -142,7 +136,7 @@ std::vector<MemberRow> zip_rows(const std::string& path) {
   std::vector<MemberRow> rows;
   rows.reserve(zip.names.size());
   for (zip_uint64_t index = 0; index < zip.names.size(); ++index) {
-    const zip_stat_t stat = entry_stat(zip.archive.get(), index);
+    const zip_stat_t stat = zip_entry_stat(zip.archive.get(), index);
     std::string& name = zip.names[index];
     std::string type = name.ends_with('/') ? "Folder" : suffix_or(name, "File");
     rows.push_back({.name = std::move(name),
@@ -161,7 +155,7 @@ bool zip_has_encrypted_entry(const std::string& path,
   for (zip_uint64_t index = 0; index < zip.names.size(); ++index) {
     if (names && !wanted.contains(zip.names[index])) continue;
     // libzip derives the method from bit 0 of the general-purpose flag: none exactly when clear.
-    if (entry_stat(zip.archive.get(), index).encryption_method != ZIP_EM_NONE) return true;
+    if (zip_entry_stat(zip.archive.get(), index).encryption_method != ZIP_EM_NONE) return true;
   }
   return false;
 }

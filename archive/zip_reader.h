@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/member_row.h"
+#include "engine/failure.h"
 
 namespace ombrix {
 
@@ -15,10 +16,22 @@ namespace detail {
 struct ZipDiscard {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
 }  // namespace detail
 
 // An open ZIP archive, read only: discarded (never rewritten) when the owner goes.
 using ZipArchive = std::unique_ptr<zip_t, detail::ZipDiscard>;
+
+// An open entry of a ZIP archive, closed when the owner goes.
+using ZipFile = std::unique_ptr<zip_file_t, detail::ZipFileClose>;
+
+// Failure with the ZIP reader's text for `error`.
+Failure zip_failure(zip_error_t* error);
+
+// The entry's sizes, method and encryption as the reader gives them. Throws zip_failure.
+zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index);
 
 // An open ZIP archive with every entry's name as the member table shows it, by entry index.
 // A name is decoded as UTF-8 when general-purpose bit 11 is set, else as code page 437 (a

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 
 namespace ombrix {
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 
+#include "archive/engine_creation.h"
 #include "archive/jobs.h"
 #include "archive/listing.h"
 #include "engine/discovery.h"
@@ -66,17 +67,15 @@ std::string password_from_stdin() {
   return line;
 }
 
-std::string extract_members(const Invocation& call) {
-  std::optional<std::string> password;
-  if (call.has("--password-stdin")) password = password_from_stdin();
-  std::optional<std::vector<std::string>> names;
-  if (call.operands.size() > 2) names.emplace(call.operands.begin() + 2, call.operands.end());
-  return jobs::extract(call.operands[0], call.operands[1], names, password);
-}
-
 std::optional<std::string> optional_password(const Invocation& call) {
   if (call.has("--password-stdin")) return password_from_stdin();
   return std::nullopt;
+}
+
+std::string extract_members(const Invocation& call) {
+  std::optional<std::vector<std::string>> names;
+  if (call.operands.size() > 2) names.emplace(call.operands.begin() + 2, call.operands.end());
+  return jobs::extract(call.operands[0], call.operands[1], names, optional_password(call));
 }
 
 // DEST SOURCE...: the destination first, then the sources in order.
@@ -94,7 +93,7 @@ std::string zip_folder(const Invocation& call) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) throw system_failure(errno, folder);
   if (!S_ISDIR(info.st_mode)) throw system_failure(ENOTDIR, folder);
-  const std::string dest = folder + ".zip";
+  const std::string dest = jobs::folder_zip_destination(folder);
   if (lstat(dest.c_str(), &info) == 0 && !call.has("--replace"))
     throw Failure("This archive already exists:\n" + dest + "\nUse --replace to replace it.");
   return jobs::compress_folder(folder, dest);
@@ -106,11 +105,7 @@ std::string create_tar_gz(const Invocation& call) {
 
 std::string create_7z(const Invocation& call) {
   const std::optional<std::string> seven_zip = find_7zip();
-  if (!seven_zip) {
-    throw Failure(
-        "Install the free 7-Zip desktop program once to create 7Z archives. Ombrix will use it "
-        "locally and offline.");
-  }
+  if (!seven_zip) throw Failure(seven_zip_needed_text);
   const std::string& dest = call.operands[0];
   return jobs::create_7z(
       *seven_zip, engine_args::create_7z(dest, sources_of(call), optional_password(call)), dest);

@@ -10,36 +10,16 @@
 
 #include "engine/child_process.h"
 #include "engine/failure.h"
+#include "engine/file_descriptor.h"
 
 extern char** environ;
 
 namespace ombrix {
 namespace {
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
+  FileDescriptor read_end;
+  FileDescriptor write_end;
 };
 
 void check(int error, const std::string& executable) {
@@ -51,7 +31,7 @@ void check(int error, const std::string& executable) {
 Pipe make_pipe(const std::string& executable) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw system_failure(errno, executable);
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+  return {FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
 class SpawnFileActions {

@@ -1,4 +1,4 @@
-#include "archive/file_descriptor.h"
+#include "engine/file_descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,16 +10,19 @@
 
 namespace ombrix {
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) close(fd_);
-}
+FileDescriptor::~FileDescriptor() { reset(); }
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    reset();
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
+}
+
+void FileDescriptor::reset() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 FileDescriptor open_for_reading(const std::string& path) {

@@ -17,6 +17,8 @@ class FileDescriptor {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Closes the descriptor now (a pipe's end, so the other side sees its end of file).
+  void reset();
 
  private:
   int fd_;

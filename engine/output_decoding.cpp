@@ -29,13 +29,8 @@ bool is_utf8_name(const std::string& codeset) {
 }
 
 std::optional<std::string> validate_utf8(std::string_view bytes, InvalidBytes invalid) {
-  if (text::is_valid_utf8(bytes)) return std::string(bytes);
-  if (invalid == InvalidBytes::drop_all) return std::nullopt;
-  std::string repaired;
-  repaired.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();)
-    text::append_utf8(repaired, text::next_code_point(bytes, pos));
-  return repaired;
+  if (invalid == InvalidBytes::drop_all && !text::is_valid_utf8(bytes)) return std::nullopt;
+  return text::repaired_utf8(bytes);
 }
 
 std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& codeset,

@@ -9,4 +9,13 @@ namespace ombrix {
 // except at the root). Links are not resolved.
 std::string absolute_form(const std::string& path);
 
+// `name` below `folder`, joined with one separator; an empty `name` gives `folder` itself.
+std::string join_path(const std::string& folder, const std::string& name);
+
+// The folder part of `path`: "." for a bare name, "/" for a name right below the root.
+std::string parent_folder(const std::string& path);
+
+// The last component of `path`, trailing separators ignored ("" for the root).
+std::string base_name(const std::string& path);
+
 }  // namespace ombrix

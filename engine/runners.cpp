@@ -11,17 +11,22 @@ namespace {
 
 FinishedRun run_and_judge(const std::string& engine, const Args& args, InvalidBytes invalid,
                           const std::string& fallback_prefix) {
-  const ChildOutcome child = run_child(engine, args);
-  const std::string codeset = locale_codeset();
-  FinishedRun run{.exit_code = child.exit_code,
-                  .out = decode_output(child.out, codeset, invalid).value_or(""),
-                  .err = decode_output(child.err, codeset, invalid).value_or("")};
+  FinishedRun run = run_and_decode(engine, args, invalid);
   if (run.exit_code > 1)
     throw Failure(engine_failure_text(run.out, run.err, run.exit_code, fallback_prefix));
   return run;
 }
 
 }  // namespace
+
+FinishedRun run_and_decode(const std::string& engine, const Args& args, InvalidBytes invalid) {
+  const ChildOutcome child = run_child(engine, args);
+  const std::string codeset = locale_codeset();
+  return {.engine = engine,
+          .exit_code = child.exit_code,
+          .out = decode_output(child.out, codeset, invalid).value_or(""),
+          .err = decode_output(child.err, codeset, invalid).value_or("")};
+}
 
 FinishedRun run_engine(const Args& seven_args, const Args& rar_args) {
   const std::optional<std::string> engine = external_engine();

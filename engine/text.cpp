@@ -159,4 +159,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::string repaired_utf8(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  std::string repaired;
+  repaired.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) append_utf8(repaired, next_code_point(bytes, pos));
+  return repaired;
+}
+
 }  // namespace ombrix::text

@@ -32,4 +32,7 @@ std::string ascii_lower(std::string_view s);
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 
+// The bytes as UTF-8 text: unchanged when well-formed, else each invalid sequence as U+FFFD.
+std::string repaired_utf8(std::string_view bytes);
+
 }  // namespace ombrix::text
