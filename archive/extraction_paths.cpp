@@ -1,9 +1,13 @@
 #include "archive/extraction_paths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/failure.h"
+#include "engine/paths.h"
 
 namespace ombrix {
 
@@ -13,10 +17,23 @@ void create_folders(const std::string& folder) {
   if (error) throw system_failure(error.value(), folder);
 }
 
-void FolderMaker::make(const std::string& folder) {
-  if (known_.contains(folder)) return;
-  create_folders(folder);
+std::vector<std::string> FolderMaker::make(const std::string& folder) {
+  std::vector<std::string> created;
+  if (known_.contains(folder)) return created;
+  std::vector<std::string> missing;
+  struct stat info {};
+  for (std::string path = folder; stat(path.c_str(), &info) != 0; path = parent_folder(path)) {
+    if (errno != ENOENT) throw system_failure(errno, path);
+    missing.push_back(path);
+  }
+  for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+    if (mkdir(path->c_str(), 0777) == 0)
+      created.push_back(*path);
+    else if (errno != EEXIST)  // another thread of the same extraction may have made it
+      throw system_failure(errno, *path);
+  }
   known_.insert(folder);
+  return created;
 }
 
 }  // namespace ombrix

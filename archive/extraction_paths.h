@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 // Folders below the destination folder, made by the extractors.
 namespace ombrix {
@@ -13,7 +14,8 @@ void create_folders(const std::string& folder);
 // create_folders that looks at each folder once: an extraction only ever adds folders.
 class FolderMaker {
  public:
-  void make(const std::string& folder);
+  // Gives the folders this call created, outermost first (none when `folder` was there).
+  std::vector<std::string> make(const std::string& folder);
 
  private:
   std::unordered_set<std::string> known_;

@@ -1,5 +1,6 @@
 #include "archive/zip_extract.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "archive/atomic_file.h"
 #include "archive/destination_check.h"
@@ -94,11 +96,12 @@ std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
 }
 
 // An entry's file, made when its first bytes arrive (or at its end when it has none): an entry
-// that fails before any data, as a wrong password does, leaves no folder or file behind.
+// that fails before any data, as a wrong password does, leaves no folder or file behind. The
+// folders it had to make are noted in `made`, to be taken away if the entry is never committed.
 class EntryOutput {
  public:
-  EntryOutput(const std::string& target, FolderMaker& folders)
-      : target_(target), folders_(folders) {}
+  EntryOutput(const std::string& target, FolderMaker& folders, std::vector<std::string>& made)
+      : target_(target), folders_(folders), made_(made) {}
 
   void write(std::string_view piece) {
     open();
@@ -113,12 +116,13 @@ class EntryOutput {
  private:
   void open() {
     if (file_) return;
-    folders_.make(parent_folder(target_));
+    made_ = folders_.make(parent_folder(target_));
     file_ = std::make_shared<AtomicFile>(target_);
   }
 
   const std::string& target_;
   FolderMaker& folders_;
+  std::vector<std::string>& made_;
   std::shared_ptr<AtomicFile> file_;
 };
 
@@ -132,10 +136,10 @@ class EntryWriter {
         password_(password),
         piece_(piece_size) {}
 
-  Commit extract(const Task& task) {
+  Commit extract(const Task& task, std::vector<std::string>& made_folders) {
     if (task.folder) return [target = task.target] { create_folders(target); };
     if (task.names_destination) throw system_failure(EISDIR, task.target);
-    EntryOutput output(task.target, folders_);
+    EntryOutput output(task.target, folders_, made_folders);
     if (task.aes)
       read_aes(task, output);
     else
@@ -178,6 +182,21 @@ class EntryWriter {
   FolderMaker folders_;
 };
 
+// After a failure: the folders that entries never committed had made, deepest first, unless a
+// committed file or folder entry lives there. Runs once every thread has stopped.
+void remove_uncommitted_folders(const std::vector<Task>& tasks,
+                                const std::vector<std::vector<std::string>>& made,
+                                const std::vector<char>& committed) {
+  std::unordered_set<std::string> kept;
+  for (std::size_t item = 0; item < tasks.size(); ++item)
+    if (committed[item] && tasks[item].folder) kept.insert(tasks[item].target);
+  for (std::size_t item = tasks.size(); item-- > 0;) {
+    if (committed[item]) continue;
+    for (auto folder = made[item].rbegin(); folder != made[item].rend(); ++folder)
+      if (!kept.contains(*folder)) rmdir(folder->c_str());  // a folder in use stays
+  }
+}
+
 }  // namespace
 
 std::string zip_member_relative_path(const std::string& name, Platform platform) {
@@ -214,11 +233,24 @@ void safe_zip_extract(const std::string& archive_path, const std::string& dest,
     writers.push_back(
         std::make_unique<EntryWriter>(open_zip_for_data(archive_path), archive_path, password));
 
+  std::vector<std::vector<std::string>> made_folders(tasks.size());
+  std::vector<char> committed(tasks.size(), 0);
   std::vector<Worker> workers;
-  for (const std::unique_ptr<EntryWriter>& writer : writers)
-    workers.push_back(
-        [&writer = *writer, &tasks](std::size_t item) { return writer.extract(tasks[item]); });
-  run_in_order(tasks.size(), workers, look_ahead);
+  for (const std::unique_ptr<EntryWriter>& writer : writers) {
+    workers.push_back([&writer = *writer, &tasks, &made_folders, &committed](std::size_t item) {
+      Commit commit = writer.extract(tasks[item], made_folders[item]);
+      return Commit([commit, &committed, item] {
+        commit();
+        committed[item] = 1;
+      });
+    });
+  }
+  try {
+    run_in_order(tasks.size(), workers, look_ahead);
+  } catch (...) {
+    remove_uncommitted_folders(tasks, made_folders, committed);
+    throw;
+  }
 }
 
 }  // namespace ombrix

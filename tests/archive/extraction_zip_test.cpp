@@ -283,12 +283,12 @@ TEST_F(DamagedZip, AesEntriesOfSevenZip) {
 }
 
 // Two threads extract side by side; still every entry before the failing one is written and
-// none after it.
+// none after it, not even the folders that entries after it were to go into.
 TEST_F(ZipExtraction, AFailureKeepsExactlyTheEntriesBeforeIt) {
   std::vector<ZipEntry> entries;
   for (int i = 0; i < 300; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    char name[32];
+    std::snprintf(name, sizeof name, i > 150 ? "d%03d/f%03d.txt" : "f%03d.txt", i, i);
     std::string content = i == 5 ? std::string(4 << 20, 'b') : "content " + std::string(name);
     entries.push_back({name, content, true});
   }
