@@ -19,9 +19,10 @@ many="$out/many.zip"
 [ -f "$many" ] || "$bin/bench_make_many_entries" "$many" 100000
 hyperfine -N --warmup 2 --runs 10 --export-json "$out/listing.json" \
   "unzip -l $many" "$bin/ombrix-cli list $many" >/dev/null
-mean() { sed -n "/\"command\": \"$1/,/\"mean\"/p" "$out/listing.json" | sed -n 's/.*"mean": \([0-9.e-]*\).*/\1/p'; }
-unzip_l=$(mean "unzip -l")
-cli_list=$(mean "$bin/ombrix-cli list")
+# mean FILE COMMAND-PREFIX: hyperfine's mean for the command that starts so.
+mean() { sed -n "\\|\"command\": \"$2|,/\"mean\"/p" "$1" | sed -n 's/.*"mean": \([0-9.e-]*\).*/\1/p'; }
+unzip_l=$(mean "$out/listing.json" "unzip -l")
+cli_list=$(mean "$out/listing.json" "$bin/ombrix-cli list")
 run_window() { "$bin/bench_open_window" "$many" 5; }
 if [ -z "${DISPLAY:-}" ]; then window_runs=$(xvfb-run -a "$bin/bench_open_window" "$many" 5); else window_runs=$(run_window); fi
 window=$(echo "$window_runs" | awk '{print $1}' | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
@@ -43,9 +44,8 @@ if [ ! -f "$big" ]; then
 fi
 hyperfine -N --warmup 1 --runs 3 --export-json "$out/test.json" \
   "unzip -tq $big" "$bin/ombrix-cli test $big" >/dev/null
-mean_t() { sed -n "/\"command\": \"$1/,/\"mean\"/p" "$out/test.json" | sed -n 's/.*"mean": \([0-9.e-]*\).*/\1/p'; }
-unzip_t=$(mean_t "unzip -tq")
-cli_t=$(mean_t "$bin/ombrix-cli test")
+unzip_t=$(mean "$out/test.json" "unzip -tq")
+cli_t=$(mean "$out/test.json" "$bin/ombrix-cli test")
 rss=$(/usr/bin/time -v "$bin/ombrix-cli" test "$big" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')
 echo "Integrity test of a 2 GiB member (seconds):"
 printf '  unzip -tq           %.2f\n' "$unzip_t"
