@@ -8,6 +8,7 @@
 
 #include "archive/tar_extract.h"
 #include "tests/archive/extraction_fixtures.h"
+#include "tests/archive/tar_fixture.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -208,14 +209,15 @@ TEST_F(TarExtraction, ModificationTimesOfFilesAndFoldersAreRestored) {
 
 TEST_F(TarExtraction, ExistingFilesAreReplaced) {
   write_file(dest + "/a.txt", "old");
-  write_tar_items(tar, {file("a.txt", "new")}, true);
+  write_tar_items(tar, {file("a.txt", "new")}, TarCompression::gzip);
   EXPECT_EQ(extract(), "");
   EXPECT_EQ(read_file(dest + "/a.txt"), "new");
 }
 
 // Every header is read before anything is written, so a damaged compressed TAR writes nothing.
 TEST_F(TarExtraction, TruncatedOrDamagedArchivesWriteNothing) {
-  write_tar_items(tar, {file("a.txt", "a"), file("b.txt", std::string(200000, 'b'))}, true);
+  write_tar_items(tar, {file("a.txt", "a"), file("b.txt", std::string(200000, 'b'))},
+                  TarCompression::gzip);
   const std::string sound = read_file(tar);
   write_file(dest + "/a.txt", "old");
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -44,27 +45,63 @@ void check(archive* a, int status) {
   if (status < ARCHIVE_WARN) throw std::runtime_error(archive_error_string(a));
 }
 
+unsigned filetype_of(TarKind kind) {
+  switch (kind) {
+    case TarKind::folder:
+      return AE_IFDIR;
+    case TarKind::symlink:
+      return AE_IFLNK;
+    case TarKind::char_device:
+      return AE_IFCHR;
+    case TarKind::fifo:
+      return AE_IFIFO;
+    case TarKind::file:
+    case TarKind::hardlink:
+      break;
+  }
+  return AE_IFREG;
+}
+
 }  // namespace
 
-void write_tar(const std::string& path, const std::vector<TarMember>& members,
-               TarCompression compression) {
+void write_tar_items(const std::string& path, const std::vector<TarItem>& items,
+                     TarCompression compression) {
   Writer writer(archive_write_new());
   archive* a = writer.get();
   check(a, archive_write_set_format_pax_restricted(a));
   add_filter(a, compression);
   check(a, archive_write_open_filename(a, path.c_str()));
-  for (const TarMember& member : members) {
+  for (const TarItem& item : items) {
     std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-    const bool folder = member.name.ends_with('/');
-    archive_entry_set_pathname_utf8(entry.get(), member.name.c_str());
-    archive_entry_set_filetype(entry.get(), folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(entry.get(), folder ? 0755 : 0644);
-    archive_entry_set_size(entry.get(),
-                           folder ? 0 : static_cast<la_int64_t>(member.content.size()));
-    check(a, archive_write_header(a, entry.get()));
-    if (!folder) archive_write_data(a, member.content.data(), member.content.size());
+    archive_entry* e = entry.get();
+    archive_entry_set_pathname_utf8(e, item.name.c_str());
+    archive_entry_set_filetype(e, filetype_of(item.kind));
+    archive_entry_set_perm(e, item.perm);
+    archive_entry_set_mtime(e, item.mtime, 0);
+    archive_entry_set_uid(e, item.owner);
+    archive_entry_set_gid(e, item.owner);
+    if (item.kind == TarKind::symlink) archive_entry_set_symlink_utf8(e, item.target.c_str());
+    if (item.kind == TarKind::hardlink) archive_entry_set_hardlink_utf8(e, item.target.c_str());
+    if (item.kind == TarKind::char_device) archive_entry_set_rdev(e, makedev(1, 3));
+    const bool has_data = item.kind == TarKind::file;
+    archive_entry_set_size(e, has_data ? static_cast<la_int64_t>(item.content.size()) : 0);
+    check(a, archive_write_header(a, e));
+    if (has_data) archive_write_data(a, item.content.data(), item.content.size());
   }
   check(a, archive_write_close(a));
+}
+
+void write_tar(const std::string& path, const std::vector<TarMember>& members,
+               TarCompression compression) {
+  std::vector<TarItem> items;
+  for (const TarMember& member : members) {
+    const bool folder = member.name.ends_with('/');
+    items.push_back({.name = member.name,
+                     .kind = folder ? TarKind::folder : TarKind::file,
+                     .content = member.content,
+                     .perm = folder ? 0755u : 0644u});
+  }
+  write_tar_items(path, items, compression);
 }
 
 std::string raw_tar_with_name(const std::string& name, const std::string& content) {

@@ -14,7 +14,24 @@ struct TarMember {
 
 enum class TarCompression { none, gzip, bzip2, xz, zstd };
 
-// Writes a pax TAR holding `members` in order, compressed as asked.
+enum class TarKind { file, folder, symlink, hardlink, char_device, fifo };
+
+// A member of any kind, with the details extraction cares about.
+struct TarItem {
+  std::string name{};
+  TarKind kind = TarKind::file;
+  std::string content{};  // a file's data
+  std::string target{};   // a link's target
+  unsigned perm = 0644;
+  long long mtime = 1'000'000'000;
+  unsigned owner = 4321;  // user and group
+};
+
+// Writes a pax TAR holding `items` in order, compressed as asked, with libarchive.
+void write_tar_items(const std::string& path, const std::vector<TarItem>& items,
+                     TarCompression compression = TarCompression::none);
+
+// write_tar_items for plain files and folders.
 void write_tar(const std::string& path, const std::vector<TarMember>& members,
                TarCompression compression);
 
