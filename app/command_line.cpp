@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "app/ombrix.h"
-#include "engine/paths.h"
+#include "base/paths.h"
 
 namespace ombrix {
 namespace {

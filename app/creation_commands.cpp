@@ -2,11 +2,10 @@
 
 #include "app/dialogs.h"
 #include "app/ombrix.h"
-#include "archive/engine_creation.h"
+#include "archive/engine/engine_creation.h"
 #include "archive/jobs.h"
 #include "engine/discovery.h"
-#include "engine/engine_args.h"
-#include "engine/failure.h"
+#include "base/failure.h"
 
 namespace ombrix {
 namespace {
@@ -75,9 +74,9 @@ void Ombrix::create_7z() {
   if (sources.empty()) return;
   std::string destination = dialogs::save(interp_, "Save 7Z", ".7z", "7Z archive", "*.7z");
   if (destination.empty()) return;
-  Args args = engine_args::create_7z(destination, sources, password());
-  busy("Creating 7Z…", [exe = *seven_zip, args, destination] {
-    return jobs::create_7z(exe, args, destination);
+  std::optional<std::string> secret = password();
+  busy("Creating 7Z…", [exe = *seven_zip, destination, sources, secret] {
+    return jobs::create_7z(exe, destination, sources, secret);
   });
 }
 
@@ -86,8 +85,9 @@ void Ombrix::create_rar() {
   if (sources.empty()) return;
   std::string destination = dialogs::save(interp_, "Save RAR", ".rar", "RAR archive", "*.rar");
   if (destination.empty()) return;
-  Args args = engine_args::create_rar(destination, sources, password());
-  busy("Creating RAR…", [args, destination] { return jobs::create_rar(args, destination); });
+  std::optional<std::string> secret = password();
+  busy("Creating RAR…",
+       [destination, sources, secret] { return jobs::create_rar(destination, sources, secret); });
 }
 
 }  // namespace ombrix

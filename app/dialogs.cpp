@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/tcl.h"
-#include "archive/archive_types.h"
+#include "app/ombrix.h"
 
 namespace ombrix::dialogs {
 namespace {

@@ -2,8 +2,9 @@
 
 #include "app/dialogs.h"
 #include "app/ombrix.h"
+#include "archive/formats.h"
 #include "archive/jobs.h"
-#include "archive/zip_reader.h"
+#include "archive/zip/zip_reader.h"
 
 namespace ombrix {
 
@@ -40,7 +41,7 @@ void Ombrix::extract_to(const std::optional<std::vector<std::string>>& selected)
   const std::string destination = dialogs::choose_folder(interp_, "Choose extraction folder");
   if (destination.empty()) return;
   std::optional<std::string> password;
-  if (is_zip(archive) && zip_has_encrypted_entry(archive, selected)) {
+  if (archive_kind(archive) == ArchiveKind::zip && zip_has_encrypted_entry(archive, selected)) {
     password = masked_question("Archive password:");
     if (!password || password->empty()) return;
   }

@@ -1,7 +1,7 @@
 #include "app/dialogs.h"
 #include "app/ombrix.h"
-#include "archive/listing.h"
-#include "engine/paths.h"
+#include "archive/formats.h"
+#include "base/paths.h"
 
 namespace ombrix {
 

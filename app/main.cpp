@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "app/ombrix.h"
-#include "archive/atomic_file.h"
-#include "engine/process_setup.h"
+#include "archive/safety/atomic_file.h"
+#include "base/process_setup.h"
 
 int main(int argc, char** argv) {
   ombrix::set_up_process();

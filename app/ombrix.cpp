@@ -2,7 +2,7 @@
 
 #include <tk.h>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "engine/resource_path.h"
 
 namespace ombrix {
@@ -34,6 +34,7 @@ Ombrix::Ombrix(std::vector<std::string> arguments) : arguments_(std::move(argume
   // No other application may send scripts into this one.
   Tcl_DeleteCommand(interp_, "send");
   ui_thread_ = Tcl_GetCurrentThread();
+  jobs_ = std::make_unique<JobRunner>(ui_thread_);
   tcl::call(interp_, {"namespace", "eval", "::ombrix", ""});
 
   tcl::call(interp_, {"wm", "title", ".", std::string(APP_NAME) + " — Offline ZIP & Unzip"});
@@ -49,6 +50,7 @@ Ombrix::Ombrix(std::vector<std::string> arguments) : arguments_(std::move(argume
 }
 
 Ombrix::~Ombrix() {
+  jobs_.reset();  // waits for the jobs still running: they report to this window
   if (!Tcl_InterpDeleted(interp_)) Tcl_DeleteInterp(interp_);
 }
 

@@ -2,23 +2,35 @@
 
 #include <tcl.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/job_runner.h"
 #include "app/tcl.h"
 
 namespace ombrix {
 
 inline constexpr const char* APP_NAME = "Ombrix";
 
+// The file-type filter list of the open dialogs: label, then patterns separated by blanks.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> ARCHIVE_TYPES{{
+    {"All supported archives",
+     "*.zip *.rar *.7z *.tar *.tgz *.tar.gz *.tbz2 *.tar.bz2 *.txz *.tar.xz *.gz *.bz2 *.xz"},
+    {"All files", "*.*"},
+}};
+
 // The main window: the Tk root window with the program's state, and every command as a method.
 // Everything here runs on the UI thread; background jobs reach it only through `busy`'s report.
 class Ombrix {
  public:
   // The work of a command's second half: returns the result text (possibly empty) or throws.
-  using Job = std::function<std::string()>;
+  using Job = JobRunner::Job;
 
   // Builds the window. `arguments` are the command-line arguments after the program's path.
   explicit Ombrix(std::vector<std::string> arguments);
@@ -89,6 +101,7 @@ class Ombrix {
   std::string status_ = "::ombrix::status";
   std::string tree_ = ".table.tree";
   std::optional<std::string> logo_image_;
+  std::unique_ptr<JobRunner> jobs_;
 };
 
 }  // namespace ombrix

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 
 namespace ombrix::tcl {
 namespace {

@@ -3,7 +3,7 @@
 #include "app/ombrix.h"
 #include "app/ui_font.h"
 #include "engine/discovery.h"
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "engine/resource_path.h"
 
 namespace ombrix {

@@ -3,13 +3,13 @@
 
 #include <cerrno>
 
-#include "archive/engine_creation.h"
+#include "archive/engine/engine_creation.h"
 #include "archive/folder_walk.h"
 #include "archive/jobs.h"
-#include "archive/tar_writer.h"
-#include "archive/zip_writer.h"
-#include "engine/failure.h"
-#include "engine/paths.h"
+#include "archive/tar/tar_gz_writer.h"
+#include "archive/zip/zip_writer.h"
+#include "base/failure.h"
+#include "base/paths.h"
 
 namespace ombrix::jobs {
 namespace {
@@ -86,13 +86,16 @@ std::string create_tar_gz(const std::string& dest, const std::vector<std::string
   return "TAR.GZ created successfully:\n" + dest;
 }
 
-std::string create_7z(const std::string& seven_zip, const Args& args, const std::string& dest) {
-  run_seven_zip_creation(seven_zip, args);
+std::string create_7z(const std::string& seven_zip, const std::string& dest,
+                      const std::vector<std::string>& sources,
+                      const std::optional<std::string>& password) {
+  create_7z_with(seven_zip, dest, sources, password);
   return "7Z created successfully:\n" + dest;
 }
 
-std::string create_rar(const Args& args, const std::string& dest) {
-  winrar(args);
+std::string create_rar(const std::string& dest, const std::vector<std::string>& sources,
+                       const std::optional<std::string>& password) {
+  create_rar_with_winrar(dest, sources, password);
   return "RAR created successfully:\n" + dest;
 }
 

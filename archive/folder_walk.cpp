@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <memory>
 
-#include "engine/failure.h"
-#include "engine/paths.h"
+#include "base/failure.h"
+#include "base/paths.h"
 
 namespace ombrix {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/paths.h"
+#include "base/paths.h"
 
 namespace ombrix {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runners.h"
 
 // The background work of every command: plain functions over the values the command bound.
 // Each returns the result text shown to the user or throws Failure with the one sentence for it.
@@ -38,11 +37,15 @@ std::string folder_zip_destination(const std::string& folder);
 // `dest`.
 std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources);
 
-// Runs the 7-Zip found when the command was given with its complete argument list.
-// "7Z created successfully:" and `dest`.
-std::string create_7z(const std::string& seven_zip, const Args& args, const std::string& dest);
+// Runs the 7-Zip found when the command was given (`seven_zip`) to write a 7Z of `sources`,
+// names encrypted too when there is a password. "7Z created successfully:" and `dest`.
+std::string create_7z(const std::string& seven_zip, const std::string& dest,
+                      const std::vector<std::string>& sources,
+                      const std::optional<std::string>& password);
 
-// Runs WinRAR with its complete argument list. "RAR created successfully:" and `dest`.
-std::string create_rar(const Args& args, const std::string& dest);
+// Runs WinRAR to write a RAR of `sources`, names encrypted too when there is a password.
+// "RAR created successfully:" and `dest`.
+std::string create_rar(const std::string& dest, const std::vector<std::string>& sources,
+                       const std::optional<std::string>& password);
 
 }  // namespace ombrix::jobs

@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "engine/text.h"
+#include "base/text.h"
 
 namespace ombrix {
 namespace {
@@ -34,6 +34,15 @@ std::string suffix_text(std::string_view name) {
   const std::size_t dot = component.rfind('.');
   if (dot == std::string_view::npos) return "";
   return upper_case(component.substr(dot + 1));
+}
+
+}  // namespace ombrix
+
+namespace ombrix {
+
+std::string suffix_text_or(std::string_view name, const char* fallback) {
+  std::string suffix = suffix_text(name);
+  return suffix.empty() ? std::string(fallback) : suffix;
 }
 
 }  // namespace ombrix

@@ -8,13 +8,12 @@
 #include <iostream>
 #include <optional>
 
-#include "archive/engine_creation.h"
+#include "archive/engine/engine_creation.h"
 #include "archive/jobs.h"
-#include "archive/listing.h"
+#include "archive/formats.h"
 #include "engine/discovery.h"
-#include "engine/engine_args.h"
-#include "engine/failure.h"
-#include "engine/paths.h"
+#include "base/failure.h"
+#include "base/paths.h"
 
 namespace ombrix::cli {
 namespace {
@@ -106,15 +105,11 @@ std::string create_tar_gz(const Invocation& call) {
 std::string create_7z(const Invocation& call) {
   const std::optional<std::string> seven_zip = find_7zip();
   if (!seven_zip) throw Failure(seven_zip_needed_text);
-  const std::string& dest = call.operands[0];
-  return jobs::create_7z(
-      *seven_zip, engine_args::create_7z(dest, sources_of(call), optional_password(call)), dest);
+  return jobs::create_7z(*seven_zip, call.operands[0], sources_of(call), optional_password(call));
 }
 
 std::string create_rar(const Invocation& call) {
-  const std::string& dest = call.operands[0];
-  return jobs::create_rar(engine_args::create_rar(dest, sources_of(call), optional_password(call)),
-                          dest);
+  return jobs::create_rar(call.operands[0], sources_of(call), optional_password(call));
 }
 
 const std::vector<Command>& commands() {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
-#include "engine/process_setup.h"
+#include "base/process_setup.h"
 
 int main(int argc, char** argv) {
   ombrix::set_up_process();

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
+#include "base/failure.h"
+#include "base/file_descriptor.h"
+#include "base/file_io.h"
 #include "engine/child_process.h"
-#include "engine/failure.h"
-#include "engine/file_descriptor.h"
 
 extern char** environ;
 
@@ -95,9 +97,10 @@ pid_t start_child(const std::string& executable, const std::vector<std::string>&
   return pid;
 }
 
-// Reads both pipes to their end together, so a child filling either one never stalls. Gives 0,
-// or the error number of a failed poll or read.
-int read_both(int out_fd, int err_fd, std::string& out, std::string& err) {
+// Reads both pipes to their end together, so a child filling either one never stalls. Throws
+// Failure with the system's text when a poll or a read fails.
+void read_both(int out_fd, int err_fd, std::string& out, std::string& err,
+               const std::string& executable) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
@@ -105,24 +108,19 @@ int read_both(int out_fd, int err_fd, std::string& out, std::string& err) {
   while (open_count > 0) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      throw system_failure(errno, executable);
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
-      if (count < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
+      const std::size_t count = read_some(fds[i].fd, buffer, sizeof buffer, executable);
       if (count == 0) {
         fds[i].fd = -1;  // poll skips it from now on
         --open_count;
       } else {
-        sinks[i]->append(buffer, static_cast<std::size_t>(count));
+        sinks[i]->append(buffer, count);
       }
     }
   }
-  return 0;
 }
 
 int wait_for(pid_t pid, const std::string& executable) {
@@ -145,13 +143,18 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   err_pipe.write_end.reset();
 
   ChildOutcome outcome;
-  const int read_error =
-      read_both(out_pipe.read_end.get(), err_pipe.read_end.get(), outcome.out, outcome.err);
+  std::optional<Failure> read_failure;
+  try {
+    read_both(out_pipe.read_end.get(), err_pipe.read_end.get(), outcome.out, outcome.err,
+              executable);
+  } catch (const Failure& failure) {
+    read_failure = failure;
+  }
   // After a failed read, closing our ends lets a child still writing end instead of blocking.
   out_pipe.read_end.reset();
   err_pipe.read_end.reset();
   const int status = wait_for(pid, executable);
-  if (read_error != 0) throw system_failure(read_error, executable);
+  if (read_failure) throw *read_failure;
 
   outcome.exit_code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return outcome;

@@ -6,7 +6,7 @@
 
 #include "engine/path_search.h"
 #include "engine/resource_path.h"
-#include "engine/text.h"
+#include "base/text.h"
 
 namespace ombrix {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "engine/failure.h"
-#include "engine/text.h"
+#include "base/failure.h"
+#include "base/text.h"
 
 namespace ombrix {
 namespace {

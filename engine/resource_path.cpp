@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 
 namespace ombrix {
 

@@ -1,33 +1,39 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "engine/archive_engine.h"
 #include "engine/output_decoding.h"
 
 namespace ombrix {
 
-using Args = std::vector<std::string>;
-
-// A finished engine run: which engine ran, its exit code and both outputs decoded to UTF-8.
+// A finished engine run: its exit code and both outputs decoded to UTF-8.
 struct FinishedRun {
-  std::string engine;
   unsigned long exit_code = 0;
   std::string out;
   std::string err;
 };
 
-// Runs `engine` with `args` and decodes both outputs from the locale's encoding, as every
+// A run of the preferred engine, with the engine that made it (its listing reader reads `out`).
+struct EngineRun : FinishedRun {
+  std::shared_ptr<const ArchiveEngine> engine;
+};
+
+// Runs `executable` with `args` and decodes both outputs from the locale's encoding, as every
 // engine run does; `invalid` says what becomes of bytes that are not valid there. Throws
 // Failure with the system's text when the engine cannot be started.
-FinishedRun run_and_decode(const std::string& engine, const Args& args, InvalidBytes invalid);
+FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid);
 
-// Runs the preferred engine (7-Zip with `seven_args`, else WinRAR with `rar_args`). Exit codes
-// 0 and 1 succeed; anything else throws Failure worded from the outputs.
-FinishedRun run_engine(const Args& seven_args, const Args& rar_args);
+// The engine runner: finds the preferred engine afresh (7-Zip, else WinRAR), runs it with the
+// command line `command_line` gives for it, and accepts exit codes 0 and 1; anything else throws
+// Failure worded from the outputs ("Archive engine error code N" when both are empty).
+EngineRun run_engine(const std::function<Args(const ArchiveEngine&)>& command_line);
 
-// Runs WinRAR alone with `args`, under the same exit-code policy.
+// The WinRAR runner: WinRAR alone, looked up afresh, with `args`, under the same exit-code
+// policy; output that is not valid text in the locale's encoding counts as empty.
 FinishedRun winrar(const Args& args);
 
 // What a failed run said: its trimmed error output, else its trimmed normal output, else nothing

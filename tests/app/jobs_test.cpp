@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/app/window_harness.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"

@@ -1,10 +1,9 @@
-#include "archive/archive_kind.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "engine/failure.h"
+#include "archive/formats.h"
+#include "base/failure.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/files.h"
@@ -72,8 +71,19 @@ TEST(ArchiveKind, DecidesByContentFirstThenByName) {
       testing::write_compressed(path, "plain text\n", compression);
     };
   };
+  // A plain TAR whose last member is a ZIP (a .jar): the ZIP's end record lies inside the TAR's
+  // data, followed by the TAR's padding and end blocks.
+  auto tar_ending_in_zip = [&zip](const std::string& path) {
+    testing::write_tar(path,
+                       {{.name = "notes.txt", .content = "x"}, {.name = "lib.jar", .content = zip}},
+                       TarCompression::none);
+  };
   const Case cases[] = {
       {"plain.zip", bytes(zip), ArchiveKind::zip},
+      {"with_jar.tar", tar_ending_in_zip, ArchiveKind::tar},
+      {"with_jar.zip", tar_ending_in_zip, ArchiveKind::tar},
+      {"trailing_junk.zip", bytes(zip + "appended by a transfer\r\n"), ArchiveKind::zip},
+      {"zero_padded.zip", bytes(zip + std::string(1024, '\0')), ArchiveKind::zip},
       {"named.rar", bytes(zip), ArchiveKind::zip},
       {"no_suffix", bytes(zip), ArchiveKind::zip},
       {"stub.exe", bytes(std::string(4096, 'M') + zip), ArchiveKind::zip},

@@ -7,7 +7,8 @@
 #include "archive/jobs.h"
 #include "engine/child_process.h"
 #include "engine/discovery.h"
-#include "engine/engine_args.h"
+#include "engine/seven_zip.h"
+#include "engine/winrar.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/engine/scoped_locale.h"
 #include "tests/support/failure_text.h"
@@ -63,13 +64,14 @@ TEST_F(EngineCreationTest, SevenZipRunSucceedsOnExitCodeZeroOnly) {
       {answering("", "bad \xff byte", 7), "bad \ufffd byte"},
       {answering("", "", 0, 9), "7-Zip could not create the archive."},
   };
-  const Args args = engine_args::create_7z(work_ / "new.7z", {work_ / "a b.txt"}, "pass word");
+  const std::vector<std::string> sources = {work_ / "a b.txt"};
+  const Args args = SevenZip::create_args(work_ / "new.7z", sources, "pass word");
   for (const Case& c : cases) {
     const std::string seven_zip = install("7z", c.script);
     std::filesystem::remove(seven_zip + ".args");
 
     const std::string failure = failure_text([&] {
-      EXPECT_EQ(jobs::create_7z(seven_zip, args, work_ / "new.7z"),
+      EXPECT_EQ(jobs::create_7z(seven_zip, work_ / "new.7z", sources, "pass word"),
                 "7Z created successfully:\n" + work_ / "new.7z");
     });
 
@@ -80,7 +82,7 @@ TEST_F(EngineCreationTest, SevenZipRunSucceedsOnExitCodeZeroOnly) {
 
 TEST_F(EngineCreationTest, SevenZipThatCannotStartFailsWithTheSystemText) {
   const std::string absent = bin_ / "7z";
-  EXPECT_EQ(failure_text([&] { jobs::create_7z(absent, {"a"}, work_ / "new.7z"); }),
+  EXPECT_EQ(failure_text([&] { jobs::create_7z(absent, work_ / "new.7z", {"a"}, std::nullopt); }),
             absent + ": No such file or directory");
 }
 
@@ -95,13 +97,14 @@ TEST_F(EngineCreationTest, RarRunsWinRarWhichSucceedsOnExitCodesZeroAndOne) {
       {answering("", "\ncannot write the archive\n", 3), "cannot write the archive"},
       {answering("", "", 3), "WinRAR error code 3"},
   };
-  const Args args = engine_args::create_rar(work_ / "new.rar", {work_ / "a", work_ / "b"}, "pw");
+  const std::vector<std::string> sources = {work_ / "a", work_ / "b"};
+  const Args args = WinRar::create_rar_args(work_ / "new.rar", sources, "pw");
   for (const Case& c : cases) {
     const std::string rar = install("rar", c.script);
     std::filesystem::remove(rar + ".args");
 
     const std::string failure = failure_text([&] {
-      EXPECT_EQ(jobs::create_rar(args, work_ / "new.rar"),
+      EXPECT_EQ(jobs::create_rar(work_ / "new.rar", sources, "pw"),
                 "RAR created successfully:\n" + work_ / "new.rar");
     });
 
@@ -111,7 +114,7 @@ TEST_F(EngineCreationTest, RarRunsWinRarWhichSucceedsOnExitCodesZeroAndOne) {
 }
 
 TEST_F(EngineCreationTest, RarWithoutWinRarFails) {
-  EXPECT_EQ(failure_text([&] { jobs::create_rar({"a"}, work_ / "new.rar"); }), winrar_missing);
+  EXPECT_EQ(failure_text([&] { jobs::create_rar(work_ / "new.rar", {"a"}, std::nullopt); }), winrar_missing);
 }
 
 TEST_F(EngineCreationTest, PasswordZipGoesToWinRarFoundWhenTheJobRuns) {
@@ -137,14 +140,14 @@ TEST(SevenZipCreation, RealSevenZipEncryptsNamesWithAPassword) {
   };
 
   const std::string plain = dir / "plain.7z";
-  jobs::create_7z(*seven_zip, engine_args::create_7z(plain, sources, std::nullopt), plain);
+  jobs::create_7z(*seven_zip, plain, sources, std::nullopt);
   const ChildOutcome open = listing(plain, "");
   EXPECT_EQ(open.exit_code, 0u);
   EXPECT_NE(open.out.find("Path = Photos/2024/y.jpg"), std::string::npos) << open.out;
   EXPECT_EQ(open.out.find("Encrypted = +"), std::string::npos) << open.out;
 
   const std::string secret = dir / "secret.7z";
-  jobs::create_7z(*seven_zip, engine_args::create_7z(secret, sources, "pass word"), secret);
+  jobs::create_7z(*seven_zip, secret, sources, "pass word");
   const ChildOutcome wrong = listing(secret, "wrong");
   EXPECT_NE(wrong.exit_code, 0u);  // the names themselves are encrypted
   EXPECT_EQ(wrong.out.find("a.txt"), std::string::npos) << wrong.out;

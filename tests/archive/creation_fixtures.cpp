@@ -14,7 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/support/files.h"
 
 namespace ombrix::testing {

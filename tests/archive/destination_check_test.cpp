@@ -1,11 +1,11 @@
 // The destination check: which names may be extracted into D, with links already on disk.
-#include "archive/destination_check.h"
+#include "archive/safety/destination_check.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/support/temp_dir.h"
 
 namespace ombrix::testing {

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
-#include "archive/engine_archive.h"
-#include "archive/listing.h"
-#include "engine/failure.h"
+#include "archive/engine/engine_archive.h"
+#include "engine/seven_zip.h"
+#include "engine/winrar.h"
+#include "archive/formats.h"
+#include "base/failure.h"
 #include "tests/archive/member_row_printer.h"
 #include "tests/support/seven_zip_fixture.h"
 #include "tests/support/fake_engine.h"
@@ -31,7 +33,7 @@ TEST(EngineListing, Reads7ZipsFixedColumns) {
       {"README", "2 B", "2.9 MB", "File"},  {"src/b c.txt", "6 B", "", "TXT"},
       {"src/big.bin", "2.9 MB", "", "BIN"}, {"src/sub/n.txt", "2 B", "", "TXT"},
   };
-  EXPECT_EQ(engine_listing_rows(solid_listing, true), expected);
+  EXPECT_EQ(engine_listing_rows(SevenZip("7z"), solid_listing), expected);
 }
 
 TEST(EngineListing, TakesOddLinesOf7ZipByTheirFields) {
@@ -64,7 +66,7 @@ TEST(EngineListing, TakesOddLinesOf7ZipByTheirFields) {
        "ERROR: something went wrong with the archive listing here ok\n",
        {{"the archive listing here ok", "", "", "Folder"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine_listing_rows(c.output, true), c.rows) << c.label;
+  for (const Case& c : cases) EXPECT_EQ(engine_listing_rows(SevenZip("7z"), c.output), c.rows) << c.label;
 }
 
 TEST(EngineListing, TakesEveryWinRarLineWhole) {
@@ -74,12 +76,11 @@ TEST(EngineListing, TakesEveryWinRarLineWhole) {
       {"README", "", "", "Folder"},
       {"notes", "", "", "Folder"},
   };
-  EXPECT_EQ(engine_listing_rows("docs/a long name of six or more words.txt\n"
+  EXPECT_EQ(engine_listing_rows(WinRar("rar"), "docs/a long name of six or more words.txt\n"
                                 "2026-12-15 14:39:28 ....A            6               src/b c.txt\n"
                                 "\n  \t \n"
                                 "README\r\n"
-                                "   notes   \n",
-                                false),
+                                "   notes   \n"),
             expected);
 }
 

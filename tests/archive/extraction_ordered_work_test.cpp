@@ -2,19 +2,21 @@
 // order deciding what is committed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
 
-#include "archive/ordered_work.h"
-#include "engine/failure.h"
+#include "archive/safety/ordered_work.h"
+#include "base/failure.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/support/failure_text.h"
 
 namespace ombrix::testing {
 namespace {
 
-// Records the commits; items listed in `failing_work` or `failing_commit` fail there.
+// Records the commits and the discards; items listed in `failing_work` or `failing_commit`
+// fail there.
 struct Recorder {
   std::vector<std::size_t> failing_work;
   std::vector<std::size_t> failing_commit;
@@ -22,17 +24,22 @@ struct Recorder {
 
   std::mutex lock;
   std::vector<std::size_t> committed;
+  std::vector<std::size_t> discarded;
   std::atomic<bool> look_ahead_kept = true;
 
   Worker worker() {
-    return [this](std::size_t item) -> Commit {
+    return [this](std::size_t item, ItemOutcome& outcome) {
       {
         std::lock_guard hold(lock);
         if (item >= committed.size() + look_ahead) look_ahead_kept = false;
       }
+      outcome.discard = [this, item] {
+        std::lock_guard hold(lock);
+        discarded.push_back(item);
+      };
       for (std::size_t failing : failing_work)
         if (item == failing) throw Failure("work " + std::to_string(item));
-      return [this, item] {
+      outcome.commit = [this, item] {
         for (std::size_t failing : failing_commit)
           if (item == failing) throw Failure("commit " + std::to_string(item));
         std::lock_guard hold(lock);
@@ -58,6 +65,7 @@ TEST(RunInOrder, CommitsEveryItemInOrder) {
     Recorder recorder;
     EXPECT_EQ(recorder.run(500, workers), "");
     EXPECT_EQ(recorder.committed, first(500)) << workers;
+    EXPECT_TRUE(recorder.discarded.empty()) << workers;
     EXPECT_TRUE(recorder.look_ahead_kept) << workers;
   }
 }
@@ -80,6 +88,12 @@ TEST(RunInOrder, TheFirstFailureInItemOrderDecides) {
     recorder.failing_commit = c.failing_commit;
     EXPECT_EQ(recorder.run(400, 2), c.failure);
     EXPECT_EQ(recorder.committed, first(c.committed)) << c.failure;
+    // Every item begun and not committed, the failed one among them, is undone, newest first.
+    ASSERT_FALSE(recorder.discarded.empty()) << c.failure;
+    EXPECT_TRUE(std::is_sorted(recorder.discarded.rbegin(), recorder.discarded.rend()))
+        << c.failure;
+    EXPECT_EQ(recorder.discarded.back(), c.committed) << c.failure;
+    for (std::size_t item : recorder.discarded) EXPECT_GE(item, c.committed) << c.failure;
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "archive/single_stream_extract.h"
+#include "archive/stream/single_stream_extract.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/support/failure_text.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "archive/tar_extract.h"
+#include "archive/tar/tar_extract.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/support/failure_text.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "archive/destination_check.h"
-#include "archive/zip_extract.h"
+#include "archive/safety/destination_check.h"
+#include "archive/zip/zip_extract.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/failure_text.h"

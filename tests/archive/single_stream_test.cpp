@@ -1,9 +1,9 @@
-#include "archive/single_stream.h"
+#include "archive/stream/single_stream_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "archive/listing.h"
-#include "engine/failure.h"
+#include "archive/formats.h"
+#include "base/failure.h"
 #include "tests/archive/member_row_printer.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/support/files.h"

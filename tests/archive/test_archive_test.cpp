@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "archive/jobs.h"
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/support/seven_zip_fixture.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/archive/zip_bytes.h"

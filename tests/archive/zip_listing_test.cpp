@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "archive/listing.h"
-#include "archive/zip_reader.h"
-#include "engine/failure.h"
+#include "archive/formats.h"
+#include "archive/zip/zip_reader.h"
+#include "base/failure.h"
 #include "tests/archive/member_row_printer.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/files.h"

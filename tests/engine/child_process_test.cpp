@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/engine/fake_scripts.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/failure.h"
+#include "base/failure.h"
 #include "tests/engine/scoped_locale.h"
 
 namespace ombrix {

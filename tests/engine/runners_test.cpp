@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_args.h"
-#include "engine/failure.h"
+#include "engine/seven_zip.h"
+#include "base/failure.h"
 #include "engine/path_search.h"
 #include "tests/engine/fake_scripts.h"
 #include "tests/engine/scoped_locale.h"
@@ -32,6 +32,11 @@ using Calls = std::vector<std::vector<std::string>>;
 
 const Args kSevenArgs = {"l", "-ba", "/a/archive"};
 const Args kRarArgs = {"lb", "-c-", "/a/archive"};
+
+// The engine runner on the list command line, whichever engine it finds.
+EngineRun run_listing() {
+  return run_engine([](const ArchiveEngine& engine) { return engine.list_args("/a/archive"); });
+}
 
 // Fake engines on a search path of their own, read in a UTF-8 locale.
 class RunnerTest : public ::testing::Test {
@@ -70,7 +75,9 @@ TEST_F(RunnerTest, EachRunnerPicksItsEngineAndArgumentList) {
     for (const std::string& name : c.installed) install(name);
     const std::string what = ::testing::PrintToString(c.installed);
 
-    EXPECT_EQ(run_engine(kSevenArgs, kRarArgs).exit_code, 0u) << what;
+    const EngineRun run = run_listing();
+    EXPECT_EQ(run.exit_code, 0u) << what;
+    EXPECT_EQ(run.engine->executable(), engine(c.engine_runner_runs)) << what;
     const Args& expected = c.engine_runner_runs.starts_with("7z") ? kSevenArgs : kRarArgs;
     EXPECT_EQ(testing::recorded_calls(engine(c.engine_runner_runs)), Calls{expected}) << what;
 
@@ -90,7 +97,7 @@ TEST_F(RunnerTest, EachRunnerPicksItsEngineAndArgumentList) {
 }
 
 TEST_F(RunnerTest, WithNoEngineTheEngineRunnerNamesBothPrograms) {
-  EXPECT_EQ(failure_text([] { run_engine(kSevenArgs, kRarArgs); }),
+  EXPECT_EQ(failure_text([] { run_listing(); }),
             "RAR/7Z needs the offline 7-Zip or WinRAR engine. Install either program once; Ombrix "
             "never connects to the internet.");
 }
@@ -120,9 +127,9 @@ TEST_F(RunnerTest, EngineRunnerAcceptsExitCodesZeroAndOneAndWordsOtherFailures) 
   for (const Case& c : cases) {
     install("7z", c.script);
     if (c.failure) {
-      EXPECT_EQ(failure_text([] { run_engine(kSevenArgs, kRarArgs); }), *c.failure) << c.why;
+      EXPECT_EQ(failure_text([] { run_listing(); }), *c.failure) << c.why;
     } else {
-      const FinishedRun run = run_engine(kSevenArgs, kRarArgs);
+      const FinishedRun run = run_listing();
       EXPECT_EQ(run.exit_code, 1u) << c.why;
       EXPECT_EQ(run.out, "listing") << c.why;
       EXPECT_EQ(run.err, "note") << c.why;
@@ -132,7 +139,7 @@ TEST_F(RunnerTest, EngineRunnerAcceptsExitCodesZeroAndOneAndWordsOtherFailures) 
 
 TEST_F(RunnerTest, TheFinishedRunHoldsDecodedOutputs) {
   install("7z", printing("a.txt\r\nb\xFF.txt\r\n", "warn\r", 0));
-  const FinishedRun run = run_engine(kSevenArgs, kRarArgs);
+  const FinishedRun run = run_listing();
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_EQ(run.out, "a.txt\nb\xEF\xBF\xBD.txt\n");
   EXPECT_EQ(run.err, "warn\n");
@@ -170,7 +177,7 @@ TEST_F(RunnerTest, AnEngineThatCannotStartFailsWithTheSystemText) {
   chmod(engine("7z").c_str(), 0755);
   testing::write_file(engine("rar"), "a text file without an interpreter line\n");
   chmod(engine("rar").c_str(), 0755);
-  EXPECT_EQ(failure_text([] { run_engine(kSevenArgs, kRarArgs); }),
+  EXPECT_EQ(failure_text([] { run_listing(); }),
             engine("7z") + ": No such file or directory");
   EXPECT_EQ(failure_text([] { winrar({"a"}); }), engine("rar") + ": Exec format error");
 }
@@ -206,7 +213,10 @@ class RealSevenZipTest : public ::testing::Test {
   std::string make_archive() {
     testing::write_file(tmp_ / "in/hello.txt", std::string(3000, 'h'));
     const std::string archive = tmp_ / "hello.7z";
-    EXPECT_EQ(run_engine({"a", archive, tmp_ / "in/hello.txt"}, {}).exit_code, 0u);
+    EXPECT_EQ(run_and_decode(tmp_ / "bin/7z", {"a", archive, tmp_ / "in/hello.txt"},
+                             InvalidBytes::replace)
+                  .exit_code,
+              0u);
     return archive;
   }
 
@@ -216,11 +226,12 @@ class RealSevenZipTest : public ::testing::Test {
 
 TEST_F(RealSevenZipTest, ListsAndTestsAnArchiveItMade) {
   const std::string archive = make_archive();
-  const FinishedRun listing =
-      run_engine(engine_args::seven_zip_list(archive), engine_args::winrar_list(archive));
+  const EngineRun listing =
+      run_engine([&](const ArchiveEngine& engine) { return engine.list_args(archive); });
   EXPECT_TRUE(listing.out.ends_with(" hello.txt\n")) << listing.out;
 
-  const FinishedRun test = run_engine(engine_args::test(archive), engine_args::test(archive));
+  const FinishedRun test =
+      run_engine([&](const ArchiveEngine& engine) { return engine.test_args(archive); });
   EXPECT_EQ(test.exit_code, 0u);
   EXPECT_NE(test.out.find("Everything is Ok"), std::string::npos) << test.out;
 }
@@ -231,7 +242,8 @@ TEST_F(RealSevenZipTest, ADamagedArchiveFailsWithTheEnginesErrorOutput) {
   for (std::size_t i = 40; i < 60; ++i) bytes[i] = static_cast<char>(~bytes[i]);
   testing::write_file(archive, bytes);
 
-  const std::string text = failure_text([&] { run_engine(engine_args::test(archive), {}); });
+  const std::string text = failure_text(
+      [&] { run_engine([&](const ArchiveEngine& engine) { return engine.test_args(archive); }); });
   EXPECT_TRUE(text.starts_with("ERROR")) << text;
   EXPECT_NE(text.find("hello.txt"), std::string::npos) << text;
 }

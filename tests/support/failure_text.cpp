@@ -1,6 +1,6 @@
 #include "tests/support/failure_text.h"
 
-#include "engine/failure.h"
+#include "base/failure.h"
 
 namespace ombrix::testing {
 

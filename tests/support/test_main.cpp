@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/process_setup.h"
+#include "base/process_setup.h"
 
 // Tests run with the settings the programs make at start (locale, time zone, allocator).
 int main(int argc, char** argv) {

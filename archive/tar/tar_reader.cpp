@@ -1,0 +1,100 @@
+#include "archive/tar/tar_reader.h"
+
+#include <cstdint>
+
+#include "archive/byte_size_text.h"
+#include "archive/suffix_text.h"
+#include "base/text.h"
+
+namespace ombrix {
+namespace {
+
+// Starts the reader on the file as TAR, its compression found from the content: gzip, bzip2,
+// xz, Zstandard, else none. False when libarchive refuses it.
+bool start_tar(LibarchiveReader& reader) {
+  archive* a = reader.get();
+  archive_read_support_format_tar(a);
+  if (reader.starts_as_gzip()) return reader.start_through_gzip();
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_zstd(a);
+  return reader.start();
+}
+
+struct ListedMember {
+  std::string name;
+  std::uint64_t size;
+  bool folder;
+};
+
+}  // namespace
+
+LibarchiveReader open_tar(const std::string& path) {
+  LibarchiveReader reader(path);
+  if (!start_tar(reader)) throw reader.failure();
+  return reader;
+}
+
+bool next_tar_header(LibarchiveReader& reader, archive_entry*& entry) {
+  const int status = archive_read_next_header(reader.get(), &entry);
+  if (status == ARCHIVE_EOF) return false;
+  if (status != ARCHIVE_OK && status != ARCHIVE_WARN) throw reader.failure();
+  return true;
+}
+
+TarEvidence tar_evidence(const std::string& path) {
+  LibarchiveReader reader(path);
+  if (!start_tar(reader)) return TarEvidence::none;
+  archive_entry* entry = nullptr;
+  switch (archive_read_next_header(reader.get(), &entry)) {
+    case ARCHIVE_OK:
+    case ARCHIVE_WARN:
+      return TarEvidence::header;
+    case ARCHIVE_EOF:
+      return TarEvidence::empty_archive;
+    default:
+      return TarEvidence::none;
+  }
+}
+
+std::string tar_member_name(archive_entry* entry) {
+  // A name that is not valid in the archive's encoding has no UTF-8 form: its raw bytes then.
+  const char* utf8 = archive_entry_pathname_utf8(entry);
+  const char* raw = archive_entry_pathname(entry);
+  std::string name = utf8 != nullptr ? std::string(utf8) : text::repaired_utf8(raw ? raw : "");
+  if (archive_entry_filetype(entry) == AE_IFDIR) {
+    while (name.ends_with('/')) name.pop_back();
+  }
+  return name;
+}
+
+std::vector<MemberRow> tar_rows(const std::string& path) {
+  LibarchiveReader reader = open_tar(path);
+  std::vector<ListedMember> members;
+  archive_entry* entry = nullptr;
+  while (next_tar_header(reader, entry)) {
+    members.push_back({.name = tar_member_name(entry),
+                       .size = static_cast<std::uint64_t>(archive_entry_size(entry)),
+                       .folder = archive_entry_filetype(entry) == AE_IFDIR});
+  }
+  std::vector<MemberRow> rows;
+  rows.reserve(members.size());
+  for (ListedMember& member : members) {
+    std::string type = member.folder ? "Folder" : suffix_text_or(member.name, "File");
+    rows.push_back({.name = std::move(member.name),
+                    .size = byte_size_text(member.size),
+                    .packed = "",
+                    .type = std::move(type)});
+  }
+  return rows;
+}
+
+void test_tar(const std::string& path) {
+  LibarchiveReader reader = open_tar(path);
+  archive_entry* entry = nullptr;
+  while (next_tar_header(reader, entry)) {
+    if (archive_entry_filetype(entry) == AE_IFREG) reader.read_data([](std::string_view) {});
+  }
+}
+
+}  // namespace ombrix

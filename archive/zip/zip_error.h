@@ -1,0 +1,36 @@
+#pragma once
+
+#include <zip.h>
+
+#include "base/failure.h"
+
+namespace ombrix {
+
+// Owns one libzip error record, from set-up to release.
+class ZipError {
+ public:
+  ZipError() { zip_error_init(&error_); }
+  explicit ZipError(int zip_code) { zip_error_init_with_code(&error_, zip_code); }
+  ~ZipError() { zip_error_fini(&error_); }
+  ZipError(const ZipError&) = delete;
+  ZipError& operator=(const ZipError&) = delete;
+
+  zip_error_t* get() { return &error_; }
+
+  // Records the error for libzip to fetch and gives -1, the failure value of its callbacks.
+  zip_int64_t set(int zip_code, int system_code = 0) {
+    zip_error_set(&error_, zip_code, system_code);
+    return -1;
+  }
+
+  // Failure with the ZIP reader's text for the error.
+  Failure failure() { return Failure(zip_error_strerror(&error_)); }
+
+ private:
+  zip_error_t error_;
+};
+
+// Failure with the ZIP reader's text for `error`.
+inline Failure zip_failure(zip_error_t* error) { return Failure(zip_error_strerror(error)); }
+
+}  // namespace ombrix

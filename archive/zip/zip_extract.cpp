@@ -1,0 +1,254 @@
+#include "archive/zip/zip_extract.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "archive/safety/atomic_file.h"
+#include "archive/safety/destination_check.h"
+#include "archive/safety/folder_maker.h"
+#include "archive/safety/ordered_work.h"
+#include "archive/zip/zip_aes_reader.h"
+#include "archive/zip/zip_file_window.h"
+#include "archive/zip/zip_reader.h"
+#include "base/failure.h"
+#include "base/paths.h"
+
+namespace ombrix {
+namespace {
+
+constexpr std::size_t piece_size = 256 * 1024;
+// Two threads inflate side by side; each keeps at most this many finished files waiting for
+// the entries before them, so open temporary files stay few.
+constexpr std::size_t worker_limit = 2;
+constexpr std::size_t look_ahead = 64;
+
+bool is_separator(char c, Platform platform) {
+  return c == '/' || (platform == Platform::windows && c == '\\');
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Windows refuses these characters and drops trailing dots and blanks from names by itself.
+std::string windows_component(std::string part) {
+  for (char& c : part)
+    if (std::string_view(":<>|\"?*").find(c) != std::string_view::npos) c = '_';
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+  return part;
+}
+
+// One chosen entry and where it goes.
+struct Task {
+  zip_uint64_t index;
+  std::string name;        // as listed, for messages
+  std::string target;      // the destination joined with the cleaned path
+  bool names_destination;  // the cleaned path is empty
+  bool folder;
+  bool aes;
+  std::uint64_t size;
+};
+
+// The chosen entries, each name and its cleaned path checked against the destination, in order.
+std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
+                       const std::optional<std::vector<std::string>>& names) {
+  std::vector<zip_uint64_t> chosen;
+  if (!names) {
+    for (zip_uint64_t index = 0; index < zip.names.size(); ++index) chosen.push_back(index);
+  } else {
+    // A repeated name finds its last entry, the one that extracting everything leaves in place.
+    std::unordered_map<std::string_view, zip_uint64_t> by_name;
+    for (zip_uint64_t index = 0; index < zip.names.size(); ++index)
+      by_name[zip.names[index]] = index;
+    for (const std::string& name : *names) {
+      auto found = by_name.find(name);
+      if (found == by_name.end()) throw Failure("No entry named \"" + name + "\" in the archive.");
+      chosen.push_back(found->second);
+    }
+  }
+
+  DestinationCheck check(dest);
+  std::vector<Task> tasks;
+  tasks.reserve(chosen.size());
+  for (zip_uint64_t index : chosen) {
+    const std::string& name = zip.names[index];
+    check.check(name);
+    // The clean-up drops "..", so the path written can differ from the name: with a link L in
+    // the destination, "L/../x" resolves inside it while "L/x" is written through the link.
+    const std::string relative = zip_member_relative_path(name, this_platform);
+    if (!relative.empty() && relative != name) check.check(relative);
+    const zip_stat_t stat = zip_entry_stat(zip.archive.get(), index);
+    tasks.push_back({.index = index,
+                     .name = name,
+                     .target = join_path(dest, relative),
+                     .names_destination = relative.empty(),
+                     .folder = name.ends_with('/'),
+                     .aes = is_aes_encrypted(stat.encryption_method),
+                     .size = stat.size});
+  }
+  return tasks;
+}
+
+// The folders an extraction has committed as folder entries: no discard may take them away.
+using CommittedFolders = std::unordered_set<std::string>;
+
+// An entry's file, made when its first bytes arrive (or at its end when it has none): an entry
+// that fails before any data, as a wrong password does, leaves no folder or file behind. Until
+// the entry is committed, its discard takes away the temporary file and the folders it made.
+class EntryOutput {
+ public:
+  EntryOutput(const std::string& target, FolderMaker& folders, const CommittedFolders& committed,
+              ItemOutcome& outcome)
+      : target_(target), folders_(folders), committed_(committed), outcome_(outcome) {}
+
+  void write(std::string_view piece) {
+    open();
+    made_->file->write(piece.data(), piece.size());
+  }
+
+  // Sets the commit that renames the file into place.
+  void finish() {
+    open();
+    outcome_.commit = [made = made_] { made->file->commit(); };
+  }
+
+ private:
+  struct Made {
+    std::shared_ptr<AtomicFile> file;
+    std::vector<std::string> folders;  // outermost first
+  };
+
+  void open() {
+    if (made_) return;
+    made_ = std::make_shared<Made>();
+    made_->folders = folders_.make(parent_folder(target_));
+    outcome_.discard = [made = made_, &committed = committed_] {
+      made->file.reset();  // the temporary file goes first, so its folders can go too
+      for (auto folder = made->folders.rbegin(); folder != made->folders.rend(); ++folder)
+        if (!committed.contains(*folder)) rmdir(folder->c_str());  // a folder in use stays
+    };
+    made_->file = std::make_shared<AtomicFile>(target_);
+  }
+
+  const std::string& target_;
+  FolderMaker& folders_;
+  const CommittedFolders& committed_;
+  ItemOutcome& outcome_;
+  std::shared_ptr<Made> made_;
+};
+
+class EntryWriter {
+ public:
+  EntryWriter(ZipArchive archive, const std::string& archive_path,
+              const std::optional<std::string>& password)
+      : archive_(std::move(archive)),
+        archive_path_(archive_path),
+        password_(password),
+        piece_(piece_size) {}
+
+  void extract(const Task& task, CommittedFolders& committed, ItemOutcome& outcome) {
+    if (task.folder) {
+      outcome.commit = [target = task.target, &committed] {
+        create_folders(target);
+        committed.insert(target);
+      };
+      return;
+    }
+    if (task.names_destination) throw system_failure(EISDIR, task.target);
+    EntryOutput output(task.target, folders_, committed, outcome);
+    if (task.aes)
+      read_aes(task, output);
+    else
+      read(task, output);
+    output.finish();
+  }
+
+ private:
+  // libzip compares the CRC-32 when the data has been read to its end.
+  void read(const Task& task, EntryOutput& output) {
+    const ZipFile file(zip_fopen_index_encrypted(archive_.get(), task.index, 0,
+                                                 password_ ? password_->c_str() : nullptr));
+    if (!file) throw Failure(task.name + ": " + zip_error_strerror(zip_get_error(archive_.get())));
+    zip_int64_t got;
+    while ((got = zip_fread(file.get(), piece_.data(), piece_.size())) > 0)
+      output.write(std::string_view(piece_.data(), static_cast<std::size_t>(got)));
+    if (got < 0) throw Failure(task.name + ": " + zip_file_strerror(file.get()));
+  }
+
+  void read_aes(const Task& task, EntryOutput& output) {
+    if (!aes_) aes_.emplace(archive_path_, password_);
+    bool writing = false;
+    try {
+      aes_->read(task.index, task.size, [&](std::string_view piece) {
+        writing = true;
+        output.write(piece);
+        writing = false;
+      });
+    } catch (const Failure& failure) {
+      if (writing) throw;  // the file system's own text already names the file
+      throw Failure(task.name + ": " + failure.what());
+    }
+  }
+
+  ZipArchive archive_;
+  const std::string& archive_path_;
+  const std::optional<std::string>& password_;
+  std::vector<char> piece_;
+  std::optional<ZipAesReader> aes_;
+  FolderMaker folders_;
+};
+
+}  // namespace
+
+std::string zip_member_relative_path(const std::string& name, Platform platform) {
+  std::string_view rest = name;
+  if (platform == Platform::windows && rest.size() >= 2 && rest[1] == ':' &&
+      is_ascii_letter(rest[0]))
+    rest.remove_prefix(2);  // a drive
+  std::string path;
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end], platform)) ++end;
+    std::string part(rest.substr(start, end - start));
+    start = end + 1;
+    if (part.empty() || part == "." || part == "..") continue;
+    if (platform == Platform::windows) {
+      part = windows_component(std::move(part));
+      if (part.empty()) continue;
+    }
+    if (!path.empty()) path += path_separator(platform);
+    path += part;
+  }
+  return path;
+}
+
+void safe_zip_extract(const std::string& archive_path, const std::string& dest,
+                      const std::optional<std::vector<std::string>>& names,
+                      const std::optional<std::string>& password) {
+  const std::vector<Task> tasks = plan(open_zip(archive_path), dest, names);
+
+  std::size_t files = 0;
+  for (const Task& task : tasks) files += task.folder ? 0 : 1;
+  std::vector<std::unique_ptr<EntryWriter>> writers;
+  while (writers.size() < std::clamp<std::size_t>(files, 1, worker_limit))
+    writers.push_back(
+        std::make_unique<EntryWriter>(open_zip_for_data(archive_path), archive_path, password));
+
+  CommittedFolders committed;
+  std::vector<Worker> workers;
+  for (const std::unique_ptr<EntryWriter>& writer : writers) {
+    workers.push_back([&writer = *writer, &tasks, &committed](std::size_t item,
+                                                                 ItemOutcome& outcome) {
+      writer.extract(tasks[item], committed, outcome);
+    });
+  }
+  run_in_order(tasks.size(), workers, look_ahead);
+}
+
+}  // namespace ombrix

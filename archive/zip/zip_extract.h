@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+
+namespace ombrix {
+
+// The relative path a ZIP entry's name is written at below the destination: "/" becomes the
+// platform's separator; a leading separator (and on Windows a drive) is dropped; empty, "." and
+// ".." components are dropped. On Windows each of : < > | " ? * becomes "_", trailing dots and
+// blanks leave every component, and components left empty are dropped. Empty when nothing is
+// left.
+std::string zip_member_relative_path(const std::string& name, Platform platform);
+
+// Extracts the entries of the ZIP at `archive_path` named `names` (their names as listed; absent:
+// every entry in central-directory order, repeated names included) into `dest`. Every name, and
+// the cleaned path it is written at, passes the destination check before anything is written;
+// else Failure "Unsafe path found inside archive; extraction stopped.". Folder entries make
+// folders; every file is written under a temporary name and renamed into place only after its
+// data read to the end without error (CRC, password, decompression), so a failed entry leaves
+// nothing under its name; entries before it stay. `password` is offered to every entry.
+// Entries are written as regular files (a symbolic-link mode is not applied) with the default
+// permissions and the time of extraction.
+void safe_zip_extract(const std::string& archive_path, const std::string& dest,
+                      const std::optional<std::vector<std::string>>& names,
+                      const std::optional<std::string>& password);
+
+}  // namespace ombrix

@@ -1,0 +1,163 @@
+#include "archive/zip/zip_reader.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/file_descriptor.h"
+#include "archive/byte_size_text.h"
+#include "archive/suffix_text.h"
+#include "archive/zip/zip_layout.h"
+#include "base/failure.h"
+#include "base/text.h"
+
+namespace ombrix {
+namespace {
+
+constexpr std::size_t read_size = 1048576;
+
+const char* entry_name(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
+  const char* name = zip_get_name(archive, index, flags);
+  if (name == nullptr) throw zip_failure(zip_get_error(archive));
+  return name;
+}
+
+std::string first_code_points(const std::string& utf8, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) {
+    text::next_code_point(utf8, end);
+  }
+  return utf8.substr(0, end);
+}
+
+// libzip turns every NUL of a stored name into a blank, so the cut is made here from the
+// stored bytes: code page 437 gives one character per byte, UTF-8 keeps the bytes.
+std::string listed_name(zip_t* archive, zip_uint64_t index, const std::string& stored) {
+  std::string name = entry_name(archive, index, ZIP_FL_ENC_STRICT);
+  if (const std::size_t nul = stored.find('\0'); nul != std::string::npos) {
+    const std::string raw = entry_name(archive, index, ZIP_FL_ENC_RAW);
+    std::string stored_as_read = stored;
+    std::replace(stored_as_read.begin(), stored_as_read.end(), '\0', ' ');
+    // A valid Unicode Path field replaced the stored name: it has no NUL to cut at.
+    if (raw == stored_as_read) {
+      name = name == raw ? name.substr(0, nul) : first_code_points(name, nul);
+    }
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+// The open archive together with what libzip does not give: the stored names and the local
+// headers, read from the file itself.
+struct ZipWithDirectory {
+  OpenZip zip;
+  FileDescriptor file;
+  std::vector<CentralEntry> central;
+};
+
+ZipWithDirectory open_with_directory(const std::string& path) {
+  const ZipLayout layout = find_zip_layout(path).value_or(ZipLayout{});
+  ZipError error;
+  // The source starts where the archive's own offsets count from, past any stub. A file that is
+  // no ZIP is handed to the reader too, so its failure carries the reader's text.
+  zip_source_t* source = zip_source_file_create(path.c_str(), layout.prefix, -1, error.get());
+  if (source == nullptr) throw error.failure();
+  ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, error.get()));
+  if (!archive) {
+    zip_source_free(source);
+    throw error.failure();
+  }
+
+  FileDescriptor file = open_for_reading(path);
+  std::vector<CentralEntry> central = read_central_directory(file.get(), layout);
+  const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
+  // libzip has read the same directory, so both agree unless the file changed meanwhile.
+  if (central.size() != count) throw ZipError(ZIP_ER_INCONS).failure();
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (zip_uint64_t index = 0; index < count; ++index) {
+    names.push_back(listed_name(archive.get(), index, central[index].stored_name));
+  }
+  return {.zip = {.archive = std::move(archive), .names = std::move(names)},
+          .file = std::move(file),
+          .central = std::move(central)};
+}
+
+// How reading an entry ended: the reader's error code (ZIP_ER_OK at a clean end) and text.
+struct ReadOutcome {
+  int code = ZIP_ER_OK;
+  std::string text;
+};
+
+ReadOutcome outcome_of(zip_error_t* error) {
+  return {.code = zip_error_code_zip(error), .text = zip_error_strerror(error)};
+}
+
+// Reads the entry to its end in pieces, which makes the reader compare its CRC-32.
+ReadOutcome read_entry_to_end(zip_t* archive, zip_uint64_t index) {
+  const ZipFile file(zip_fopen_index(archive, index, 0));
+  if (!file) return outcome_of(zip_get_error(archive));
+  std::vector<char> piece(read_size);
+  zip_int64_t got;
+  while ((got = zip_fread(file.get(), piece.data(), piece.size())) > 0) {
+  }
+  if (got < 0) return outcome_of(zip_file_get_error(file.get()));
+  return {};
+}
+
+}  // namespace
+
+zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, ZIP_FL_ENC_STRICT, &stat) != 0)
+    throw zip_failure(zip_get_error(archive));
+  return stat;
+}
+
+OpenZip open_zip(const std::string& path) { return std::move(open_with_directory(path).zip); }
+
+std::vector<MemberRow> zip_rows(const std::string& path) {
+  OpenZip zip = open_zip(path);
+  std::vector<MemberRow> rows;
+  rows.reserve(zip.names.size());
+  for (zip_uint64_t index = 0; index < zip.names.size(); ++index) {
+    const zip_stat_t stat = zip_entry_stat(zip.archive.get(), index);
+    std::string& name = zip.names[index];
+    std::string type = name.ends_with('/') ? "Folder" : suffix_text_or(name, "File");
+    rows.push_back({.name = std::move(name),
+                    .size = byte_size_text(stat.size),
+                    .packed = byte_size_text(stat.comp_size),
+                    .type = std::move(type)});
+  }
+  return rows;
+}
+
+bool zip_has_encrypted_entry(const std::string& path,
+                             const std::optional<std::vector<std::string>>& names) {
+  const OpenZip zip = open_zip(path);
+  std::unordered_set<std::string> wanted;
+  if (names) wanted.insert(names->begin(), names->end());
+  for (zip_uint64_t index = 0; index < zip.names.size(); ++index) {
+    if (names && !wanted.contains(zip.names[index])) continue;
+    // libzip derives the method from bit 0 of the general-purpose flag: none exactly when clear.
+    if (zip_entry_stat(zip.archive.get(), index).encryption_method != ZIP_EM_NONE) return true;
+  }
+  return false;
+}
+
+void test_zip(const std::string& path) {
+  const ZipWithDirectory opened = open_with_directory(path);
+  zip_t* archive = opened.zip.archive.get();
+  for (zip_uint64_t index = 0; index < opened.zip.names.size(); ++index) {
+    const std::string& name = opened.zip.names[index];
+    // libzip reads past the local header without checking its signature or name.
+    if (!local_header_matches(opened.file.get(), opened.central[index])) {
+      throw Failure("Damaged file found: " + name);
+    }
+    const ReadOutcome outcome = read_entry_to_end(archive, index);
+    if (outcome.code == ZIP_ER_CRC) throw Failure("Damaged file found: " + name);
+    if (outcome.code != ZIP_ER_OK) throw Failure(outcome.text);
+  }
+}
+
+}  // namespace ombrix

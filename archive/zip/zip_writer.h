@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "archive/safety/atomic_file.h"
+#include "archive/folder_walk.h"
+#include "base/failure.h"
+
+namespace ombrix {
+
+namespace detail {
+struct ZipOutput;
+struct ZipWriteDiscard {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+}  // namespace detail
+
+// A new ZIP archive, written to a temporary file beside its destination and renamed into place
+// by finish(), so a failure leaves whatever stood at the destination as it was. Every entry uses
+// Deflate at level 6; names are stored in ASCII when they are plain ASCII, else in UTF-8 with
+// general-purpose bit 11 set; ZIP64 extensions are written where sizes or offsets need them.
+class ZipWriter {
+ public:
+  // Creates the temporary file. Throws Failure with the system's text for `destination` when it
+  // cannot be created (a missing or read-only folder) or when a folder of that name exists.
+  explicit ZipWriter(const std::string& destination);
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // What a walk over the sources must leave out: the archive being written.
+  const WalkExclusions& exclusions() const { return exclusions_; }
+
+  // Adds an entry `name` for the regular file at `path` (`info` is stat's view of it, through
+  // links), dated by its modification time as the format can hold it and carrying its Unix mode.
+  // The content is read only when finish() writes the archive. A name met before replaces the
+  // earlier entry: the archive cannot hold one name twice.
+  void add_file(const std::string& path, const std::string& name, const struct stat& info);
+
+  // Adds a folder entry `name` (ending in "/"): no content, dated now, with the MS-DOS directory
+  // flag and the Unix mode rwxrwxr-x as its attributes.
+  void add_folder_entry(const std::string& name);
+
+  // Writes every entry, streaming each file piece by piece, and renames the archive into place.
+  // Throws Failure with the system's text for a file that cannot be read (naming that file) or
+  // for the destination, and with the ZIP writer's text for anything else.
+  void finish();
+
+ private:
+  Failure close_failure() const;
+
+  AtomicFile file_;
+  WalkExclusions exclusions_;
+  std::unique_ptr<detail::ZipOutput> output_;
+  std::optional<Failure> read_failure_;  // the source file that could not be read, named
+  // Last, so that the archive, whose sources use the members above, goes first.
+  std::unique_ptr<zip_t, detail::ZipWriteDiscard> archive_;
+};
+
+// `modified` as a ZIP date can hold it (local time, years 1980 to 2107): earlier times become
+// the first moment of 1980, later ones the last storable moment of 2107.
+std::time_t zip_storable_time(std::time_t modified);
+
+}  // namespace ombrix

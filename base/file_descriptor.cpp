@@ -1,0 +1,39 @@
+#include "base/file_descriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/failure.h"
+#include "base/system_calls.h"
+
+namespace ombrix {
+
+FileDescriptor::~FileDescriptor() { reset(); }
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void FileDescriptor::reset() {
+  if (fd_ >= 0) sys::close(fd_);
+  fd_ = -1;
+}
+
+FileDescriptor open_for_reading(const std::string& path) {
+  FileDescriptor fd(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) throw system_failure(errno, path);
+  // A folder opens for reading on POSIX systems, but no reader can read it.
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) throw system_failure(errno, path);
+  if (S_ISDIR(info.st_mode)) throw system_failure(EISDIR, path);
+  return fd;
+}
+
+}  // namespace ombrix

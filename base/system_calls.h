@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The file-system calls the core makes, behind one thin seam. In the program each is the system
+// call itself; a test can arm a fault so that the Nth call of one kind fails with a chosen error
+// or transfers fewer bytes than asked, to prove that disk-full, I/O errors, short writes and
+// interrupted calls end the way the user is told they do.
+namespace ombrix::sys {
+
+ssize_t read(int fd, void* buffer, std::size_t size);
+ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset);
+ssize_t write(int fd, const void* bytes, std::size_t size);
+ssize_t pwrite(int fd, const void* bytes, std::size_t size, off_t offset);
+int open(const char* path, int flags, mode_t mode = 0);
+int openat(int folder_fd, const char* name, int flags, mode_t mode = 0);
+int mkdirat(int folder_fd, const char* name, mode_t mode);
+int renameat(int from_folder_fd, const char* from, int to_folder_fd, const char* to);
+int close(int fd);
+
+// The kinds of call a fault can be armed on.
+enum class Call { read, pread, write, pwrite, open, mkdir, rename, close };
+
+// The `nth` call of kind `call` from the moment the fault is armed (counting from 1) fails with
+// `error`; with `short_transfer`, it transfers half the bytes asked for (at least one) instead.
+// With `every_later`, every call after the nth fails too (a disk that stays full).
+struct Fault {
+  Call call;
+  std::uint64_t nth;
+  int error = 0;
+  bool short_transfer = false;
+  bool every_later = false;
+};
+
+// Arms one fault for the whole process, replacing the one armed before; disarm_fault() ends it.
+// Only tests arm faults.
+void arm_fault(const Fault& fault);
+void disarm_fault();
+
+}  // namespace ombrix::sys

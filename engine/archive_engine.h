@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ombrix {
+
+// The words passed to an engine after its path, one argument each, never through a shell.
+using Args = std::vector<std::string>;
+
+// What one line of an engine's bare listing tells of a member.
+struct ListedEntry {
+  std::string name;
+  std::optional<std::uint64_t> size;
+  std::optional<std::uint64_t> packed;
+  std::optional<bool> folder;  // absent when the line does not say
+
+  bool operator==(const ListedEntry&) const = default;
+};
+
+// An installed 7-Zip or WinRAR: its executable, the command lines it takes for the archives
+// Ombrix hands to it, and the reader of its bare listing. Callers ask the engine for its command
+// line and never choose between the engines' forms themselves.
+class ArchiveEngine {
+ public:
+  explicit ArchiveEngine(std::string executable) : executable_(std::move(executable)) {}
+  virtual ~ArchiveEngine() = default;
+
+  const std::string& executable() const { return executable_; }
+
+  virtual Args list_args(const std::string& archive) const = 0;
+  // `names` empty means every member.
+  virtual Args extract_args(const std::string& archive, const std::vector<std::string>& names,
+                            const std::string& dest_folder) const = 0;
+  virtual Args test_args(const std::string& archive) const = 0;
+
+  // The members of the list command's normal output; lines empty after trimming add nothing.
+  virtual std::vector<ListedEntry> read_listing(std::string_view output) const = 0;
+
+ private:
+  std::string executable_;
+};
+
+// The engine at `executable`: 7-Zip when its file name, lower-cased, begins with "7z", else
+// WinRAR (WinRAR.exe, rar, unrar).
+std::unique_ptr<ArchiveEngine> engine_at(const std::string& executable);
+
+}  // namespace ombrix
