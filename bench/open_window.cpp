@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/ombrix.h"
-#include "engine/process_setup.h"
+#include "base/process_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
