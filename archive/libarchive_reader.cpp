@@ -51,12 +51,27 @@ Failure LibarchiveReader::failure() const {
 }
 
 void LibarchiveReader::read_data(const std::function<void(std::string_view)>& sink) {
-  std::vector<char> piece(read_size);
+  if (piece_.empty()) piece_.resize(read_size);
   for (;;) {
-    const la_ssize_t got = archive_read_data(reader_.get(), piece.data(), piece.size());
+    const la_ssize_t got = archive_read_data(reader_.get(), piece_.data(), piece_.size());
     if (got < 0) throw failure();
     if (got == 0) return;
-    sink(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    sink(std::string_view(piece_.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+void LibarchiveReader::read_blocks(
+    const std::function<void(std::string_view, std::uint64_t offset)>& sink) {
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int status = archive_read_data_block(reader_.get(), &block, &size, &offset);
+    if (status == ARCHIVE_EOF) return;
+    if (status < ARCHIVE_WARN) throw failure();
+    if (size > 0)
+      sink(std::string_view(static_cast<const char*>(block), size),
+           static_cast<std::uint64_t>(offset));
   }
 }
 

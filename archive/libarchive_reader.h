@@ -2,11 +2,13 @@
 
 #include <archive.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_descriptor.h"
 #include "archive/stream/gzip_reader.h"
@@ -56,12 +58,18 @@ class LibarchiveReader {
   // Throws failure() when the data cannot be read.
   void read_data(const std::function<void(std::string_view)>& sink);
 
+  // Hands the current member's data to `sink` as the blocks libarchive holds, each with its
+  // offset in the member: the holes of a sparse member are left out, never made into zeros.
+  // Throws failure() when the data cannot be read.
+  void read_blocks(const std::function<void(std::string_view, std::uint64_t offset)>& sink);
+
  private:
   // In this order so that the reader goes first, then the decompressor, then the file.
   std::string path_;
   FileDescriptor file_;
   std::unique_ptr<detail::GzipSource> gzip_;
   std::unique_ptr<archive, detail::ArchiveReadFree> reader_;
+  std::vector<char> piece_;  // one for every member: a member costs what its data costs
 };
 
 }  // namespace ombrix

@@ -39,4 +39,7 @@ std::optional<std::string> read_exact_at(int fd, std::uint64_t offset, std::size
 // examined. Throws Failure with the system's text.
 std::string read_link(const std::string& path);
 
+// read_link for the link `name` in the open folder `folder_fd`; `shown_as` names it in failures.
+std::string read_link_at(int folder_fd, const std::string& name, const std::string& shown_as);
+
 }  // namespace ombrix

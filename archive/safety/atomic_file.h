@@ -3,23 +3,32 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include "archive/safety/destination_folder.h"
 
 namespace ombrix {
 
-// A file written under a temporary name in its destination's folder and renamed into place
-// only by commit(), so a failed write never leaves a partial file where a good one stood.
-// Until then the temporary file is listed for removal at exit, and the destructor removes it.
+// A file that appears under its name only when it is complete: written unnamed in its folder
+// (O_TMPFILE) and linked in by commit(), so that a failed write, or a process killed half-way,
+// leaves nothing behind and whatever stood under the name untouched. Where the file system
+// cannot make unnamed files, a hidden temporary name in the same folder takes its place; it is
+// removed on failure and at the program's end.
 class AtomicFile {
  public:
-  // Creates the temporary file; throws Failure with the system's text for `destination`.
-  explicit AtomicFile(std::string destination);
+  // The file `name` in the open folder `folder`. Throws Failure with the system's text.
+  AtomicFile(std::shared_ptr<const OpenFolder> folder, std::string name);
+  // The file at the path `destination`, its folder opened by path (a new archive the user
+  // chose). Throws Failure with the system's text for `destination`.
+  explicit AtomicFile(const std::string& destination);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   int fd() const { return fd_; }
-  const std::string& destination() const { return destination_; }
+  // The destination as the user knows it, for messages.
+  const std::string& destination() const { return shown_as_; }
 
   // Writes all of `bytes`; throws Failure with the system's text for the destination.
   void write(const void* bytes, std::size_t size);
@@ -27,12 +36,17 @@ class AtomicFile {
   // The permission bits the file gets when committed (default: 0666 less the umask).
   void set_mode(mode_t mode) { mode_ = mode; }
 
-  // Closes the file and renames it over the destination.
+  // Gives the file its name, replacing what stood there (a link there is replaced, not
+  // followed).
   void commit();
 
  private:
-  std::string destination_;
-  std::string temporary_;
+  void create();
+
+  std::shared_ptr<const OpenFolder> folder_;
+  std::string name_;
+  std::string shown_as_;
+  std::string temporary_name_;  // the hidden name, where the file has one before commit()
   int fd_ = -1;
   mode_t mode_;
   bool committed_ = false;
@@ -41,7 +55,8 @@ class AtomicFile {
 // The process's file-creation mask.
 mode_t process_umask();
 
-// Removes every temporary file that is still being written; called once as the program ends.
+// Removes every hidden temporary file that is still being written; called once as the program
+// ends (unnamed files go with the process by themselves).
 void remove_unfinished_files();
 
 }  // namespace ombrix

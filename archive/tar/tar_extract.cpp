@@ -3,6 +3,7 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -10,10 +11,11 @@
 
 #include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_check.h"
-#include "archive/safety/folder_maker.h"
+#include "archive/safety/destination_folder.h"
+#include "archive/safety/free_space.h"
 #include "archive/tar/tar_reader.h"
 #include "base/failure.h"
-#include "base/paths.h"
+#include "base/file_io.h"
 
 namespace ombrix {
 namespace {
@@ -29,6 +31,7 @@ bool is_link(archive_entry* entry) {
 struct ChosenMember {
   std::size_t position;  // in archive order, counting every member
   std::string name;
+  MemberPath path;  // where it is written below the destination, in the form that was checked
 };
 
 // Pass 1: every header, each chosen member checked before anything is written.
@@ -39,19 +42,28 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
   if (!every_member) wanted.insert(names->begin(), names->end());
   DestinationCheck check(dest);
   std::vector<ChosenMember> chosen;
+  std::uint64_t needed = 0;
   LibarchiveReader reader = open_tar(archive_path);
   archive_entry* entry = nullptr;
   for (std::size_t position = 0; next_tar_header(reader, entry); ++position) {
     std::string name = tar_member_name(entry);
     if (!every_member && !wanted.contains(name)) continue;
-    const bool names_destination = check.check(name) == check.real_destination();
+    check.check(name);
+    // An absolute name is written below D with its leading separators stripped, so that form
+    // is checked too: it may lead through a link in D that the name as given passes by.
+    MemberPath path = member_path(name);
+    const bool names_destination = check.check(joined(path)) == check.real_destination();
     if (is_link(entry)) throw Failure(link_text);
-    // Only a folder member may name the destination itself ("." or "a/.."): a file there would
-    // be written over D, its temporary copy beside D, outside it.
+    // Only a folder member may name the destination itself ("." or "a/.."): a file cannot be
+    // written over D.
     if (names_destination && archive_entry_filetype(entry) != AE_IFDIR)
       throw system_failure(EISDIR, dest);
-    chosen.push_back({position, std::move(name)});
+    // A sparse member counts with the size it declares.
+    if (archive_entry_filetype(entry) == AE_IFREG)
+      needed += static_cast<std::uint64_t>(archive_entry_size(entry));
+    chosen.push_back({position, std::move(name), std::move(path)});
   }
+  require_free_space(dest, needed);
   return chosen;
 }
 
@@ -59,21 +71,28 @@ timespec modification_time(archive_entry* entry) {
   return {.tv_sec = archive_entry_mtime(entry), .tv_nsec = archive_entry_mtime_nsec(entry)};
 }
 
-void write_file(LibarchiveReader& reader, archive_entry* entry, const std::string& target,
-                FolderMaker& folders) {
-  folders.make(parent_folder(target));
-  AtomicFile file(target);
-  reader.read_data([&](std::string_view piece) { file.write(piece.data(), piece.size()); });
+void set_modification_time(int fd, archive_entry* entry, const std::string& shown_as) {
+  const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, modification_time(entry)};
+  if (futimens(fd, times) != 0) throw system_failure(errno, shown_as);
+}
+
+// Writes the data where its blocks belong, so the holes of a sparse member stay holes.
+void write_file(LibarchiveReader& reader, archive_entry* entry, const MemberPath& path,
+                DestinationFolder& dest) {
+  const MemberPath folder(path.begin(), path.end() - 1);
+  AtomicFile file(dest.open_folder(folder), path.back());
+  reader.read_blocks([&](std::string_view block, std::uint64_t offset) {
+    write_all_at(file.fd(), block.data(), block.size(), offset, file.destination());
+  });
+  if (ftruncate(file.fd(), archive_entry_size(entry)) != 0)
+    throw system_failure(errno, file.destination());
   file.set_mode(safe_file_mode(archive_entry_perm(entry)));
-  if (archive_entry_mtime_is_set(entry)) {
-    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, modification_time(entry)};
-    if (futimens(file.fd(), times) != 0) throw system_failure(errno, target);
-  }
+  if (archive_entry_mtime_is_set(entry)) set_modification_time(file.fd(), entry, file.destination());
   file.commit();
 }
 
 struct FolderTime {
-  std::string path;
+  MemberPath path;
   timespec time;
 };
 
@@ -91,8 +110,8 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
   if (chosen.empty()) return;
 
   // Pass 2: the chosen members again, in order.
+  DestinationFolder folder(dest);
   std::vector<FolderTime> folder_times;
-  FolderMaker folders;
   LibarchiveReader reader = open_tar(archive_path);
   archive_entry* entry = nullptr;
   std::size_t position = 0;
@@ -103,25 +122,24 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
     // The same file read twice gives the same members, unless it was replaced meanwhile.
     if (tar_member_name(entry) != member.name || is_link(entry))
       throw Failure("The archive changed while it was read.");
-    const std::string target = join_path(dest, member.name);
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
-        folders.make(target);
+        folder.open_folder(member.path);
         if (archive_entry_mtime_is_set(entry))
-          folder_times.push_back({target, modification_time(entry)});
+          folder_times.push_back({member.path, modification_time(entry)});
         break;
       case AE_IFREG:
-        write_file(reader, entry, target, folders);
+        write_file(reader, entry, member.path, folder);
         break;
       default:
         throw Failure("Archive contains a special file that cannot be extracted: " + member.name);
     }
   }
   // Writing into a folder sets its time, so folder times wait until every member is written.
-  for (const FolderTime& folder : folder_times) {
-    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, folder.time};
-    if (utimensat(AT_FDCWD, folder.path.c_str(), times, 0) != 0)
-      throw system_failure(errno, folder.path);
+  for (const FolderTime& made : folder_times) {
+    std::shared_ptr<const OpenFolder> opened = folder.open_folder(made.path);
+    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, made.time};
+    if (futimens(opened->fd.get(), times) != 0) throw system_failure(errno, opened->shown_as);
   }
 }
 

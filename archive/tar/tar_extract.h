@@ -9,11 +9,13 @@ namespace ombrix {
 // Extracts the members of the TAR at `archive_path` (plain or compressed) whose names, as
 // listed, are among `names` (absent or empty: every member; repeated names all taken) into
 // `dest`. First every header is read and each chosen member checked in archive order: the
-// destination check, then links are refused ("Archive contains a link that cannot be safely
-// extracted."); the first failure decides and nothing is written. Then the archive is read again
-// and the members written in order as a data-only extraction does: folders made without their
-// stored permissions, regular files written under a temporary name and renamed into place with
-// their permissions made safe and their modification time, owners not applied, folder times set
+// destination check on the name and on the form it is written in (an absolute name below D,
+// leading separators stripped), then links are refused ("Archive contains a link that cannot be
+// safely extracted."); the first failure decides and nothing is written; the sizes declared must
+// fit in the free space. Then the archive is read again and the members written in order as a
+// data-only extraction does: folders made without their stored permissions, regular files
+// written unnamed and named only when complete, holes of sparse members left as holes, their
+// permissions made safe and their modification time kept, owners not applied, folder times set
 // at the end; a device, pipe or other special file stops the extraction (members before it
 // stay).
 void safe_tar_extract(const std::string& archive_path, const std::string& dest,

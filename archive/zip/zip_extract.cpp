@@ -13,7 +13,8 @@
 
 #include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_check.h"
-#include "archive/safety/folder_maker.h"
+#include "archive/safety/destination_folder.h"
+#include "archive/safety/free_space.h"
 #include "archive/safety/ordered_work.h"
 #include "archive/zip/zip_aes_reader.h"
 #include "archive/zip/zip_file_window.h"
@@ -47,17 +48,22 @@ std::string windows_component(std::string part) {
 // One chosen entry and where it goes.
 struct Task {
   zip_uint64_t index;
-  std::string name;        // as listed, for messages
-  std::string target;      // the destination joined with the cleaned path
-  bool names_destination;  // the cleaned path is empty
+  std::string name;  // as listed, for messages
+  MemberPath path;   // the cleaned path below the destination, checked and written
   bool folder;
   bool aes;
   std::uint64_t size;
 };
 
-// The chosen entries, each name and its cleaned path checked against the destination, in order.
+const char* const overlap_text =
+    "This archive's entries overlap; it is malformed or built to exhaust the disk. Nothing was "
+    "extracted.";
+
+// The chosen entries in order, each name and its cleaned path checked against the destination,
+// and the room they need checked against the free space, before anything is written.
 std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
                        const std::optional<std::vector<std::string>>& names) {
+  if (entries_overlap(zip.file.get(), zip.layout, zip.central)) throw Failure(overlap_text);
   std::vector<zip_uint64_t> chosen;
   if (!names) {
     for (zip_uint64_t index = 0; index < zip.names.size(); ++index) chosen.push_back(index);
@@ -76,22 +82,25 @@ std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
   DestinationCheck check(dest);
   std::vector<Task> tasks;
   tasks.reserve(chosen.size());
+  std::uint64_t needed = 0;
   for (zip_uint64_t index : chosen) {
     const std::string& name = zip.names[index];
     check.check(name);
     // The clean-up drops "..", so the path written can differ from the name: with a link L in
     // the destination, "L/../x" resolves inside it while "L/x" is written through the link.
-    const std::string relative = zip_member_relative_path(name, this_platform);
-    if (!relative.empty() && relative != name) check.check(relative);
+    MemberPath path = zip_member_path(name, this_platform);
+    if (!path.empty()) check.check(joined(path));
     const zip_stat_t stat = zip_entry_stat(zip.archive.get(), index);
+    const bool folder = name.ends_with('/');
+    if (!folder) needed += stat.size;
     tasks.push_back({.index = index,
                      .name = name,
-                     .target = join_path(dest, relative),
-                     .names_destination = relative.empty(),
-                     .folder = name.ends_with('/'),
+                     .path = std::move(path),
+                     .folder = folder,
                      .aes = is_aes_encrypted(stat.encryption_method),
                      .size = stat.size});
   }
+  require_free_space(dest, needed);
   return tasks;
 }
 
@@ -100,19 +109,23 @@ using CommittedFolders = std::unordered_set<std::string>;
 
 // An entry's file, made when its first bytes arrive (or at its end when it has none): an entry
 // that fails before any data, as a wrong password does, leaves no folder or file behind. Until
-// the entry is committed, its discard takes away the temporary file and the folders it made.
+// the entry is committed, its discard takes away the unfinished file and the folders it made.
+// Data beyond the size the archive declares fails the entry.
 class EntryOutput {
  public:
-  EntryOutput(const std::string& target, FolderMaker& folders, const CommittedFolders& committed,
+  EntryOutput(const Task& task, DestinationFolder& dest, const CommittedFolders& committed,
               ItemOutcome& outcome)
-      : target_(target), folders_(folders), committed_(committed), outcome_(outcome) {}
+      : task_(task), dest_(dest), committed_(committed), outcome_(outcome) {}
 
   void write(std::string_view piece) {
     open();
+    written_ += piece.size();
+    if (written_ > task_.size)
+      throw Failure(task_.name + ": the data is longer than the archive declares");
     made_->file->write(piece.data(), piece.size());
   }
 
-  // Sets the commit that renames the file into place.
+  // Sets the commit that gives the file its name.
   void finish() {
     open();
     outcome_.commit = [made = made_] { made->file->commit(); };
@@ -120,29 +133,32 @@ class EntryOutput {
 
  private:
   struct Made {
-    std::shared_ptr<AtomicFile> file;
-    std::vector<std::string> folders;  // outermost first
+    std::unique_ptr<AtomicFile> file;
+    std::vector<MadeFolder> folders;  // outermost first
   };
 
   void open() {
     if (made_) return;
     made_ = std::make_shared<Made>();
-    made_->folders = folders_.make(parent_folder(target_));
+    const MemberPath folder(task_.path.begin(), task_.path.end() - 1);
+    std::shared_ptr<const OpenFolder> parent = dest_.open_folder(folder, &made_->folders);
     outcome_.discard = [made = made_, &committed = committed_] {
-      made->file.reset();  // the temporary file goes first, so its folders can go too
+      made->file.reset();  // the unfinished file goes first, so its folders can go too
       for (auto folder = made->folders.rbegin(); folder != made->folders.rend(); ++folder)
-        if (!committed.contains(*folder)) rmdir(folder->c_str());  // a folder in use stays
+        if (!committed.contains(folder->parent->child(folder->name))) folder->remove_if_empty();
     };
-    made_->file = std::make_shared<AtomicFile>(target_);
+    made_->file = std::make_unique<AtomicFile>(std::move(parent), task_.path.back());
   }
 
-  const std::string& target_;
-  FolderMaker& folders_;
+  const Task& task_;
+  DestinationFolder& dest_;
   const CommittedFolders& committed_;
   ItemOutcome& outcome_;
   std::shared_ptr<Made> made_;
+  std::uint64_t written_ = 0;
 };
 
+// Extracts entries through one open archive of its own; one per thread.
 class EntryWriter {
  public:
   EntryWriter(ZipArchive archive, const std::string& archive_path,
@@ -152,16 +168,16 @@ class EntryWriter {
         password_(password),
         piece_(piece_size) {}
 
-  void extract(const Task& task, CommittedFolders& committed, ItemOutcome& outcome) {
+  void extract(const Task& task, DestinationFolder& dest, CommittedFolders& committed,
+               ItemOutcome& outcome) {
     if (task.folder) {
-      outcome.commit = [target = task.target, &committed] {
-        create_folders(target);
-        committed.insert(target);
+      outcome.commit = [&task, &dest, &committed] {
+        committed.insert(dest.open_folder(task.path)->shown_as);
       };
       return;
     }
-    if (task.names_destination) throw system_failure(EISDIR, task.target);
-    EntryOutput output(task.target, folders_, committed, outcome);
+    if (task.path.empty()) throw system_failure(EISDIR, dest.path());
+    EntryOutput output(task, dest, committed, outcome);
     if (task.aes)
       read_aes(task, output);
     else
@@ -172,6 +188,8 @@ class EntryWriter {
  private:
   // libzip compares the CRC-32 when the data has been read to its end.
   void read(const Task& task, EntryOutput& output) {
+    if (std::optional<Failure> refused = undecryptable(zip_entry_stat(archive_.get(), task.index)))
+      throw Failure(task.name + ": " + refused->what());
     const ZipFile file(zip_fopen_index_encrypted(archive_.get(), task.index, 0,
                                                  password_ ? password_->c_str() : nullptr));
     if (!file) throw Failure(task.name + ": " + zip_error_strerror(zip_get_error(archive_.get())));
@@ -201,17 +219,16 @@ class EntryWriter {
   const std::optional<std::string>& password_;
   std::vector<char> piece_;
   std::optional<ZipAesReader> aes_;
-  FolderMaker folders_;
 };
 
 }  // namespace
 
-std::string zip_member_relative_path(const std::string& name, Platform platform) {
+MemberPath zip_member_path(const std::string& name, Platform platform) {
   std::string_view rest = name;
   if (platform == Platform::windows && rest.size() >= 2 && rest[1] == ':' &&
       is_ascii_letter(rest[0]))
     rest.remove_prefix(2);  // a drive
-  std::string path;
+  MemberPath path;
   for (std::size_t start = 0; start <= rest.size();) {
     std::size_t end = start;
     while (end < rest.size() && !is_separator(rest[end], platform)) ++end;
@@ -222,16 +239,25 @@ std::string zip_member_relative_path(const std::string& name, Platform platform)
       part = windows_component(std::move(part));
       if (part.empty()) continue;
     }
-    if (!path.empty()) path += path_separator(platform);
-    path += part;
+    path.push_back(std::move(part));
   }
   return path;
+}
+
+std::string zip_member_relative_path(const std::string& name, Platform platform) {
+  std::string relative;
+  for (const std::string& part : zip_member_path(name, platform)) {
+    if (!relative.empty()) relative += path_separator(platform);
+    relative += part;
+  }
+  return relative;
 }
 
 void safe_zip_extract(const std::string& archive_path, const std::string& dest,
                       const std::optional<std::vector<std::string>>& names,
                       const std::optional<std::string>& password) {
   const std::vector<Task> tasks = plan(open_zip(archive_path), dest, names);
+  DestinationFolder folder(dest);
 
   std::size_t files = 0;
   for (const Task& task : tasks) files += task.folder ? 0 : 1;
@@ -243,9 +269,9 @@ void safe_zip_extract(const std::string& archive_path, const std::string& dest,
   CommittedFolders committed;
   std::vector<Worker> workers;
   for (const std::unique_ptr<EntryWriter>& writer : writers) {
-    workers.push_back([&writer = *writer, &tasks, &committed](std::size_t item,
-                                                                 ItemOutcome& outcome) {
-      writer.extract(tasks[item], committed, outcome);
+    workers.push_back([&writer = *writer, &tasks, &folder, &committed](std::size_t item,
+                                                                          ItemOutcome& outcome) {
+      writer.extract(tasks[item], folder, committed, outcome);
     });
   }
   run_in_order(tasks.size(), workers, look_ahead);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/safety/destination_folder.h"
 #include "base/platform.h"
 
 namespace ombrix {
@@ -14,6 +15,9 @@ namespace ombrix {
 // blanks leave every component, and components left empty are dropped. Empty when nothing is
 // left.
 std::string zip_member_relative_path(const std::string& name, Platform platform);
+
+// The same clean-up as components: the form both checked and written.
+MemberPath zip_member_path(const std::string& name, Platform platform);
 
 // Extracts the entries of the ZIP at `archive_path` named `names` (their names as listed; absent:
 // every entry in central-directory order, repeated names included) into `dest`. Every name, and

@@ -86,27 +86,38 @@ std::optional<EndRecord> zip64_end_record(int fd, const EndRecord& classic) {
                    .comment_end = classic.comment_end};
 }
 
-// The local header's offset from a central-directory entry, taken from its ZIP64 extra field
-// when the classic field is saturated.
-std::uint64_t local_header_offset(std::string_view header, std::string_view extra) {
-  std::uint64_t offset = little_endian(header, 42, 4);
-  if (offset != 0xFFFFFFFF) return offset;
+// An entry's sizes and local header offset from its central-directory header, each taken from
+// the ZIP64 extra field when its classic field is saturated.
+struct EntryValues {
+  std::uint64_t uncompressed;
+  std::uint64_t compressed;
+  std::uint64_t local_header;
+};
+
+EntryValues entry_values(std::string_view header, std::string_view extra) {
+  constexpr std::uint64_t saturated = 0xFFFFFFFF;
+  EntryValues values{.uncompressed = little_endian(header, 24, 4),
+                     .compressed = little_endian(header, 20, 4),
+                     .local_header = little_endian(header, 42, 4)};
   for (std::size_t at = 0; at + 4 <= extra.size();) {
     const auto id = little_endian(extra, at, 2);
     const auto size = static_cast<std::size_t>(little_endian(extra, at + 2, 2));
-    if (id == zip64_extra_id) {
-      // The ZIP64 field holds only the values whose classic fields are saturated, in order.
-      std::size_t field = at + 4;
-      if (little_endian(header, 24, 4) == 0xFFFFFFFF) field += 8;
-      if (little_endian(header, 20, 4) == 0xFFFFFFFF) field += 8;
-      if (field + 8 <= at + 4 + size && field + 8 <= extra.size()) {
-        return little_endian(extra, field, 8);
-      }
-      return offset;
+    if (id != zip64_extra_id) {
+      at += 4 + size;
+      continue;
     }
-    at += 4 + size;
+    // The ZIP64 field holds only the values whose classic fields are saturated, in this order.
+    const std::size_t field_end = std::min(at + 4 + size, extra.size());
+    std::size_t field = at + 4;
+    for (std::uint64_t* value : {&values.uncompressed, &values.compressed, &values.local_header}) {
+      if (*value != saturated) continue;
+      if (field + 8 > field_end) break;
+      *value = little_endian(extra, field, 8);
+      field += 8;
+    }
+    break;
   }
-  return offset;
+  return values;
 }
 
 }  // namespace
@@ -161,11 +172,38 @@ std::vector<CentralEntry> read_central_directory(int fd, const ZipLayout& layout
     const std::size_t name_at = at + central_header_size;
     if (name_at + name_size + extra_size > bytes.size()) break;
     const std::string_view extra = bytes.substr(name_at + name_size, extra_size);
+    const EntryValues values = entry_values(header, extra);
     entries.push_back({.stored_name = std::string(bytes.substr(name_at, name_size)),
-                       .local_header = layout.prefix + local_header_offset(header, extra)});
+                       .local_header = layout.prefix + values.local_header,
+                       .compressed_size = values.compressed});
     at = name_at + name_size + extra_size + comment_size;
   }
   return entries;
+}
+
+bool entries_overlap(int fd, const ZipLayout& layout, const std::vector<CentralEntry>& entries) {
+  struct Range {
+    std::uint64_t start;
+    std::uint64_t end;
+  };
+  std::vector<Range> ranges;
+  ranges.reserve(entries.size());
+  for (const CentralEntry& entry : entries) {
+    const std::optional<std::string> local =
+        read_exact_at(fd, entry.local_header, local_header_size);
+    // A header that cannot be read is damage, which the reader reports on its own.
+    if (!local || local->substr(0, 4) != local_signature) continue;
+    const std::uint64_t data_start = entry.local_header + local_header_size +
+                                     little_endian(*local, 26, 2) + little_endian(*local, 28, 2);
+    ranges.push_back({entry.local_header, data_start + entry.compressed_size});
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Range& a, const Range& b) { return a.start < b.start; });
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const std::uint64_t limit = i + 1 < ranges.size() ? ranges[i + 1].start : layout.central_start;
+    if (ranges[i].end > limit) return true;
+  }
+  return false;
 }
 
 bool local_header_matches(int fd, const CentralEntry& entry) {

@@ -28,11 +28,17 @@ std::optional<ZipLayout> find_zip_layout(const std::string& path);
 struct CentralEntry {
   std::string stored_name;     // the name's bytes as stored, NULs included
   std::uint64_t local_header;  // the local header's place in the file
+  std::uint64_t compressed_size;
 };
 
 // The central directory's entries in order, from the open file `fd`. Stops early at an entry
 // that is not whole.
 std::vector<CentralEntry> read_central_directory(int fd, const ZipLayout& layout);
+
+// Whether the data of two entries overlap, or the data of one reaches into the central
+// directory: the shape of archives built to make a few kilobytes extract to gigabytes, by
+// pointing many entries at the same compressed data.
+bool entries_overlap(int fd, const ZipLayout& layout, const std::vector<CentralEntry>& entries);
 
 // Whether the entry's local header carries the local-header signature and the same stored name.
 bool local_header_matches(int fd, const CentralEntry& entry);

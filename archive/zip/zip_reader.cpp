@@ -46,15 +46,9 @@ std::string listed_name(zip_t* archive, zip_uint64_t index, const std::string& s
   return name;
 }
 
-// The open archive together with what libzip does not give: the stored names and the local
-// headers, read from the file itself.
-struct ZipWithDirectory {
-  OpenZip zip;
-  FileDescriptor file;
-  std::vector<CentralEntry> central;
-};
+}  // namespace
 
-ZipWithDirectory open_with_directory(const std::string& path) {
+OpenZip open_zip(const std::string& path) {
   const ZipLayout layout = find_zip_layout(path).value_or(ZipLayout{});
   ZipError error;
   // The source starts where the archive's own offsets count from, past any stub. A file that is
@@ -77,10 +71,14 @@ ZipWithDirectory open_with_directory(const std::string& path) {
   for (zip_uint64_t index = 0; index < count; ++index) {
     names.push_back(listed_name(archive.get(), index, central[index].stored_name));
   }
-  return {.zip = {.archive = std::move(archive), .names = std::move(names)},
+  return {.archive = std::move(archive),
+          .names = std::move(names),
           .file = std::move(file),
+          .layout = layout,
           .central = std::move(central)};
 }
+
+namespace {
 
 // How reading an entry ended: the reader's error code (ZIP_ER_OK at a clean end) and text.
 struct ReadOutcome {
@@ -114,8 +112,6 @@ zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index) {
   return stat;
 }
 
-OpenZip open_zip(const std::string& path) { return std::move(open_with_directory(path).zip); }
-
 std::vector<MemberRow> zip_rows(const std::string& path) {
   OpenZip zip = open_zip(path);
   std::vector<MemberRow> rows;
@@ -145,15 +141,30 @@ bool zip_has_encrypted_entry(const std::string& path,
   return false;
 }
 
+std::optional<Failure> undecryptable(const zip_stat_t& stat) {
+  switch (stat.encryption_method) {
+    case ZIP_EM_NONE:
+    case ZIP_EM_TRAD_PKWARE:
+    case ZIP_EM_AES_128:
+    case ZIP_EM_AES_192:
+    case ZIP_EM_AES_256:
+      return std::nullopt;
+    default:
+      return ZipError(ZIP_ER_ENCRNOTSUPP).failure();
+  }
+}
+
 void test_zip(const std::string& path) {
-  const ZipWithDirectory opened = open_with_directory(path);
-  zip_t* archive = opened.zip.archive.get();
-  for (zip_uint64_t index = 0; index < opened.zip.names.size(); ++index) {
-    const std::string& name = opened.zip.names[index];
+  const OpenZip opened = open_zip(path);
+  zip_t* archive = opened.archive.get();
+  for (zip_uint64_t index = 0; index < opened.names.size(); ++index) {
+    const std::string& name = opened.names[index];
     // libzip reads past the local header without checking its signature or name.
     if (!local_header_matches(opened.file.get(), opened.central[index])) {
       throw Failure("Damaged file found: " + name);
     }
+    if (std::optional<Failure> refused = undecryptable(zip_entry_stat(archive, index)))
+      throw *refused;
     const ReadOutcome outcome = read_entry_to_end(archive, index);
     if (outcome.code == ZIP_ER_CRC) throw Failure("Damaged file found: " + name);
     if (outcome.code != ZIP_ER_OK) throw Failure(outcome.text);

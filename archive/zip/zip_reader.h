@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "archive/member_row.h"
+#include "archive/zip/zip_layout.h"
+#include "base/file_descriptor.h"
 #include "archive/zip/zip_error.h"
 
 namespace ombrix {
@@ -34,9 +36,14 @@ zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index);
 // A name is decoded as UTF-8 when general-purpose bit 11 is set, else as code page 437 (a
 // Unicode Path field whose CRC matches the stored name wins), cut at its first NUL, with every
 // backslash turned into "/".
+// Beside it, what libzip keeps to itself: the file, its layout and the central directory as
+// stored.
 struct OpenZip {
   ZipArchive archive;
   std::vector<std::string> names;
+  FileDescriptor file;
+  ZipLayout layout;
+  std::vector<CentralEntry> central;
 };
 
 // Opens the ZIP archive at `path`, past a self-extractor's stub, and reads its central
@@ -50,6 +57,11 @@ std::vector<MemberRow> zip_rows(const std::string& path);
 // general-purpose flag) set. Reads the central directory only.
 bool zip_has_encrypted_entry(const std::string& path,
                              const std::optional<std::vector<std::string>>& names);
+
+// The reader's failure for an entry whose encryption it cannot undo (strong encryption, methods
+// it does not know), or nothing. Asked before libzip opens the entry: libzip 1.7.3 leaks the
+// archive's source, with its open file, for every such entry it fails to open.
+std::optional<Failure> undecryptable(const zip_stat_t& stat);
 
 // Reads every entry to its end in central-directory order, so the reader checks its CRC-32.
 // Throws Failure "Damaged file found: " and the name for a CRC mismatch or a damaged local

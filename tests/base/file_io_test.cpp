@@ -60,7 +60,9 @@ TEST(WriteAll, ContinuesAfterShortAndInterruptedWritesAndNamesTheFileOnErrors) {
       });
     }
     EXPECT_EQ(failure, c.failure);
-    if (c.failure.empty()) EXPECT_EQ(testing::read_file(path), kData);
+    if (c.failure.empty()) {
+      EXPECT_EQ(testing::read_file(path), kData);
+    }
   }
 }
 
