@@ -61,15 +61,12 @@ bool WalkExclusions::excludes(const std::string& path, const struct stat& info) 
   return false;
 }
 
-void walk_for_zip(const std::string& path, const std::string& name, const ZipWalkVisitor& visitor) {
-  std::vector<std::string> names;
-  try {
-    names = list_folder(path);
-  } catch (const Failure&) {
-    return;  // an unlistable folder is passed over without a message
-  }
-  visitor.folder(path, name, names.empty());
+namespace {
 
+// The walk below a folder whose listing `names` is known.
+void walk_listed(const std::string& path, const std::string& name,
+                 const std::vector<std::string>& names, const ZipWalkVisitor& visitor) {
+  visitor.folder(path, name, names.empty());
   std::vector<std::string> subfolders;
   for (const std::string& item : names) {
     const std::string item_path = join_path(path, item);
@@ -84,8 +81,22 @@ void walk_for_zip(const std::string& path, const std::string& name, const ZipWal
       visitor.file(WalkedFile{item_path, item_name, info});
     }
   }
-  for (const std::string& item : subfolders)
-    walk_for_zip(join_path(path, item), join_entry_name(name, item), visitor);
+  for (const std::string& item : subfolders) {
+    const std::string sub_path = join_path(path, item);
+    std::vector<std::string> sub_names;
+    try {
+      sub_names = list_folder(sub_path);
+    } catch (const Failure&) {
+      continue;  // an unlistable subfolder is passed over without a message
+    }
+    walk_listed(sub_path, join_entry_name(name, item), sub_names, visitor);
+  }
+}
+
+}  // namespace
+
+void walk_for_zip(const std::string& path, const std::string& name, const ZipWalkVisitor& visitor) {
+  walk_listed(path, name, list_folder(path), visitor);
 }
 
 }  // namespace ombrix

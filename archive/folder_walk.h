@@ -51,9 +51,10 @@ struct WalkedFile {
 // folder it reports the folder (with whether its listing was empty), then each file in listing
 // order, then walks each subfolder in listing order. Links to files count as files; links to
 // folders count as subfolders but are neither walked nor reported; other items (pipes, sockets,
-// devices) hold no content and are passed over. A folder that cannot be listed is passed over
-// with everything below it. Throws Failure with the system's text for an item that cannot be
-// examined (a dangling link).
+// devices) hold no content and are passed over. A subfolder that cannot be listed is passed over
+// with everything below it. Throws Failure with the system's text when the folder itself cannot
+// be listed (nothing of it could be stored), and for an item that cannot be examined (a dangling
+// link).
 struct ZipWalkVisitor {
   std::function<void(const std::string& path, const std::string& name, bool empty)> folder;
   std::function<void(const WalkedFile&)> file;

@@ -167,4 +167,30 @@ std::string repaired_utf8(std::string_view bytes) {
   return repaired;
 }
 
+std::string escaped_control_characters(std::string_view utf8) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t start = pos;
+    const char32_t cp = next_code_point(utf8, pos);
+    if (cp == U'\\') {
+      escaped += "\\\\";
+    } else if (cp == U'\n') {
+      escaped += "\\n";
+    } else if (cp == U'\r') {
+      escaped += "\\r";
+    } else if (cp == U'\t') {
+      escaped += "\\t";
+    } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      escaped += cp < 0x80 ? "\\x" : "\\u00";
+      escaped += hex[cp >> 4];
+      escaped += hex[cp & 0xF];
+    } else {
+      escaped.append(utf8.substr(start, pos - start));
+    }
+  }
+  return escaped;
+}
+
 }  // namespace ombrix::text

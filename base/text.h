@@ -35,4 +35,9 @@ bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text: unchanged when well-formed, else each invalid sequence as U+FFFD.
 std::string repaired_utf8(std::string_view bytes);
 
+// The text with its control characters written C-style, so that it shows as one line of plain
+// text: "\\" for a backslash, "\n", "\r", "\t", "\xHH" for the other C0 controls and DEL,
+// "\u0085" and the like for the C1 controls.
+std::string escaped_control_characters(std::string_view utf8);
+
 }  // namespace ombrix::text

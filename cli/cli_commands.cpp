@@ -14,6 +14,7 @@
 #include "engine/discovery.h"
 #include "base/failure.h"
 #include "base/paths.h"
+#include "base/text.h"
 
 namespace ombrix::cli {
 namespace {
@@ -40,17 +41,31 @@ struct Command {
   std::function<std::string(const Invocation&)> run;
 };
 
+// A path operand as the engines and the jobs get it: absolute, so that no path, whatever its
+// name, can be read by an engine as a switch.
+std::string path_operand(const Invocation& call, std::size_t index) {
+  return absolute_form(call.operands[index]);
+}
+
+// DEST SOURCE...: the sources after the destination, in order.
+std::vector<std::string> sources_of(const Invocation& call) {
+  std::vector<std::string> sources;
+  for (std::size_t i = 1; i < call.operands.size(); ++i) sources.push_back(path_operand(call, i));
+  return sources;
+}
+
 std::string list_rows(const Invocation& call) {
-  std::vector<MemberRow> rows = list_archive(call.operands[0]);
+  std::vector<MemberRow> rows = list_archive(path_operand(call, 0));
   std::string out;
   for (const MemberRow& row : rows) {
-    out += row.name;
+    // One member, one line: a name cannot forge rows or columns, or speak to the terminal.
+    out += text::escaped_control_characters(row.name);
     out += '\t';
     out += row.size;
     out += '\t';
     out += row.packed;
     out += '\t';
-    out += row.type;
+    out += text::escaped_control_characters(row.type);
     out += '\n';
   }
   out += std::to_string(rows.size()) + " item(s)";
@@ -74,21 +89,17 @@ std::optional<std::string> optional_password(const Invocation& call) {
 std::string extract_members(const Invocation& call) {
   std::optional<std::vector<std::string>> names;
   if (call.operands.size() > 2) names.emplace(call.operands.begin() + 2, call.operands.end());
-  return jobs::extract(call.operands[0], call.operands[1], names, optional_password(call));
-}
-
-// DEST SOURCE...: the destination first, then the sources in order.
-std::vector<std::string> sources_of(const Invocation& call) {
-  return {call.operands.begin() + 1, call.operands.end()};
+  return jobs::extract(path_operand(call, 0), path_operand(call, 1), names,
+                       optional_password(call));
 }
 
 std::string create_zip(const Invocation& call) {
-  return jobs::create_zip(call.operands[0], sources_of(call), optional_password(call));
+  return jobs::create_zip(path_operand(call, 0), sources_of(call), optional_password(call));
 }
 
 // The ZIP goes beside the folder; an existing one is replaced only when asked to.
 std::string zip_folder(const Invocation& call) {
-  const std::string folder = absolute_form(call.operands[0]);
+  const std::string folder = path_operand(call, 0);
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0) throw system_failure(errno, folder);
   if (!S_ISDIR(info.st_mode)) throw system_failure(ENOTDIR, folder);
@@ -99,24 +110,25 @@ std::string zip_folder(const Invocation& call) {
 }
 
 std::string create_tar_gz(const Invocation& call) {
-  return jobs::create_tar_gz(call.operands[0], sources_of(call));
+  return jobs::create_tar_gz(path_operand(call, 0), sources_of(call));
 }
 
 std::string create_7z(const Invocation& call) {
   const std::optional<std::string> seven_zip = find_7zip();
   if (!seven_zip) throw Failure(seven_zip_needed_text);
-  return jobs::create_7z(*seven_zip, call.operands[0], sources_of(call), optional_password(call));
+  return jobs::create_7z(*seven_zip, path_operand(call, 0), sources_of(call),
+                         optional_password(call));
 }
 
 std::string create_rar(const Invocation& call) {
-  return jobs::create_rar(call.operands[0], sources_of(call), optional_password(call));
+  return jobs::create_rar(path_operand(call, 0), sources_of(call), optional_password(call));
 }
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"list", "list ARCHIVE", 1, 1, {}, list_rows},
       {"test", "test ARCHIVE", 1, 1, {},
-       [](const Invocation& call) { return jobs::test_archive(call.operands[0]); }},
+       [](const Invocation& call) { return jobs::test_archive(path_operand(call, 0)); }},
       {"extract", "extract ARCHIVE DEST [NAME...] [--password-stdin]", 2, SIZE_MAX,
        {"--password-stdin"}, extract_members},
       {"create-zip", "create-zip DEST SOURCE... [--password-stdin]", 2, SIZE_MAX,

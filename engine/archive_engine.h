@@ -45,6 +45,14 @@ class ArchiveEngine {
   std::string executable_;
 };
 
+// A path as an engine operand: unchanged, but for a relative path that begins with "-", which
+// would be read as a switch ("-sdel" deletes the sources) and gets "./" in front.
+std::string path_operand(const std::string& path);
+
+// Appends a new archive's path and its sources' paths, as creation command lines end.
+void append_archive_and_sources(Args& args, const std::string& dest_archive,
+                                const std::vector<std::string>& sources);
+
 // The engine at `executable`: 7-Zip when its file name, lower-cased, begins with "7z", else
 // WinRAR (WinRAR.exe, rar, unrar).
 std::unique_ptr<ArchiveEngine> engine_at(const std::string& executable);

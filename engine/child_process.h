@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ombrix {
@@ -12,9 +13,11 @@ struct ChildOutcome {
   std::string err;
 };
 
-// Runs `executable` with `arguments` (no shell, no console window, standard input empty, both
-// outputs read together so neither pipe can stall the child) and waits for it without a time
-// limit. Throws Failure with the system's text when the child cannot be started.
-ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments);
+// Runs `executable` with `arguments` (no shell, no console window, both outputs read together so
+// neither pipe can stall the child) and waits for it without a time limit. Standard input holds
+// `input` (a password the engine asks for; a few bytes at most) and then ends; it is empty when
+// there is none. Throws Failure with the system's text when the child cannot be started.
+ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments,
+                       std::string_view input = {});
 
 }  // namespace ombrix

@@ -64,11 +64,15 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
+// Standard input: /dev/null, or a pipe already holding `input` (`in_fd`, its read end).
 pid_t start_child(const std::string& executable, const std::vector<std::string>& arguments,
-                  int out_fd, int err_fd) {
+                  int in_fd, int out_fd, int err_fd) {
   SpawnFileActions actions(executable);
-  check(posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
-        executable);
+  if (in_fd < 0)
+    check(posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+          executable);
+  else
+    check(posix_spawn_file_actions_adddup2(actions.get(), in_fd, STDIN_FILENO), executable);
   check(posix_spawn_file_actions_adddup2(actions.get(), out_fd, STDOUT_FILENO), executable);
   check(posix_spawn_file_actions_adddup2(actions.get(), err_fd, STDERR_FILENO), executable);
 
@@ -133,11 +137,21 @@ int wait_for(pid_t pid, const std::string& executable) {
 
 }  // namespace
 
-ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments) {
+ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments,
+                       std::string_view input) {
+  // The input goes into the pipe before the child starts: it fits in the pipe's buffer, and a
+  // child that ends without reading it cannot make the write fail.
+  std::optional<Pipe> in_pipe;
+  if (!input.empty()) {
+    in_pipe = make_pipe(executable);
+    write_all(in_pipe->write_end.get(), input.data(), input.size(), executable);
+    in_pipe->write_end.reset();
+  }
   Pipe out_pipe = make_pipe(executable);
   Pipe err_pipe = make_pipe(executable);
-  const pid_t pid =
-      start_child(executable, arguments, out_pipe.write_end.get(), err_pipe.write_end.get());
+  const pid_t pid = start_child(executable, arguments, in_pipe ? in_pipe->read_end.get() : -1,
+                                out_pipe.write_end.get(), err_pipe.write_end.get());
+  if (in_pipe) in_pipe->read_end.reset();
   // Only the child may hold the write ends, or the reads would never reach the end.
   out_pipe.write_end.reset();
   err_pipe.write_end.reset();

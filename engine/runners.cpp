@@ -15,8 +15,9 @@ void judge(const FinishedRun& run, const std::string& fallback_prefix) {
 
 }  // namespace
 
-FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid) {
-  const ChildOutcome child = run_child(executable, args);
+FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid,
+                           std::string_view input) {
+  const ChildOutcome child = run_child(executable, args, input);
   const std::string codeset = locale_codeset();
   return {.exit_code = child.exit_code,
           .out = decode_output(child.out, codeset, invalid).value_or(""),

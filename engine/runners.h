@@ -25,7 +25,9 @@ struct EngineRun : FinishedRun {
 // Runs `executable` with `args` and decodes both outputs from the locale's encoding, as every
 // engine run does; `invalid` says what becomes of bytes that are not valid there. Throws
 // Failure with the system's text when the engine cannot be started.
-FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid);
+// `input` goes to its standard input (see run_child).
+FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid,
+                           std::string_view input = {});
 
 // The engine runner: finds the preferred engine afresh (7-Zip, else WinRAR), runs it with the
 // command line `command_line` gives for it, and accepts exit codes 0 and 1; anything else throws

@@ -70,16 +70,20 @@ std::string name_by_fields(std::string_view trimmed) {
 
 }  // namespace
 
-Args SevenZip::list_args(const std::string& archive) const { return {"l", "-ba", archive}; }
+Args SevenZip::list_args(const std::string& archive) const {
+  return {"l", "-ba", path_operand(archive)};
+}
 
 Args SevenZip::extract_args(const std::string& archive, const std::vector<std::string>& names,
                             const std::string& dest_folder) const {
-  Args args{"x", "-y", "-o" + dest_folder, "--", archive};
+  Args args{"x", "-y", "-o" + dest_folder, "--", archive};  // after "--", nothing is a switch
   args.insert(args.end(), names.begin(), names.end());
   return args;
 }
 
-Args SevenZip::test_args(const std::string& archive) const { return {"t", archive}; }
+Args SevenZip::test_args(const std::string& archive) const {
+  return {"t", path_operand(archive)};
+}
 
 std::vector<ListedEntry> SevenZip::read_listing(std::string_view output) const {
   std::vector<ListedEntry> entries;
@@ -95,15 +99,16 @@ std::vector<ListedEntry> SevenZip::read_listing(std::string_view output) const {
 }
 
 Args SevenZip::create_args(const std::string& dest_archive, const std::vector<std::string>& sources,
-                           const std::optional<std::string>& password) {
+                           bool with_password) {
   Args args{"a", "-t7z", "-mx=7"};
-  if (password) {
-    args.push_back("-p" + *password);
+  if (with_password) {
+    args.push_back("-p");  // "-p" alone: 7-Zip asks, and reads one line from standard input
     args.push_back("-mhe=on");  // names are encrypted too
   }
-  args.push_back(dest_archive);
-  args.insert(args.end(), sources.begin(), sources.end());
+  append_archive_and_sources(args, dest_archive, sources);
   return args;
 }
+
+std::string SevenZip::password_input(const std::string& password) { return password + "\n"; }
 
 }  // namespace ombrix

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "engine/archive_engine.h"
 
 namespace ombrix {
@@ -20,9 +18,12 @@ class SevenZip : public ArchiveEngine {
   // field, or the whole line when it has five fields or fewer.
   std::vector<ListedEntry> read_listing(std::string_view output) const override;
 
-  // Create 7Z: type 7z, level 7; a password also encrypts the names.
+  // Create 7Z: type 7z, level 7. With a password, which also encrypts the names, 7-Zip reads it
+  // from its standard input (password_input), so that it never stands on an argument list that
+  // every local user can read while 7-Zip runs.
   static Args create_args(const std::string& dest_archive, const std::vector<std::string>& sources,
-                          const std::optional<std::string>& password);
+                          bool with_password);
+  static std::string password_input(const std::string& password);
 };
 
 }  // namespace ombrix

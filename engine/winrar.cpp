@@ -5,18 +5,22 @@
 
 namespace ombrix {
 
-Args WinRar::list_args(const std::string& archive) const { return {"lb", "-c-", archive}; }
+Args WinRar::list_args(const std::string& archive) const {
+  return {"lb", "-c-", path_operand(archive)};
+}
 
 Args WinRar::extract_args(const std::string& archive, const std::vector<std::string>& names,
                           const std::string& dest_folder) const {
-  Args args{"x", "-o+", "--", archive};
+  Args args{"x", "-o+", "--", archive};  // after "--", nothing is a switch
   args.insert(args.end(), names.begin(), names.end());
   // The trailing separator marks the last argument as the destination folder.
   args.push_back(dest_folder + path_separator(this_platform));
   return args;
 }
 
-Args WinRar::test_args(const std::string& archive) const { return {"t", archive}; }
+Args WinRar::test_args(const std::string& archive) const {
+  return {"t", path_operand(archive)};
+}
 
 std::vector<ListedEntry> WinRar::read_listing(std::string_view output) const {
   std::vector<ListedEntry> entries;
@@ -32,16 +36,15 @@ Args WinRar::create_rar_args(const std::string& dest_archive,
                              const std::optional<std::string>& password) {
   Args args{"a", "-ep1"};
   if (password) args.push_back("-hp" + *password);
-  args.push_back(dest_archive);
-  args.insert(args.end(), sources.begin(), sources.end());
+  append_archive_and_sources(args, dest_archive, sources);
   return args;
 }
 
 Args WinRar::create_password_zip_args(const std::string& dest_archive,
                                       const std::vector<std::string>& sources,
                                       const std::string& password) {
-  Args args{"a", "-afzip", "-ep1", "-p" + password, dest_archive};
-  args.insert(args.end(), sources.begin(), sources.end());
+  Args args{"a", "-afzip", "-ep1", "-p" + password};
+  append_archive_and_sources(args, dest_archive, sources);
   return args;
 }
 

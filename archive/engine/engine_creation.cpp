@@ -11,8 +11,9 @@ namespace ombrix {
 void create_7z_with(const std::string& seven_zip, const std::string& destination,
                     const std::vector<std::string>& sources,
                     const std::optional<std::string>& password) {
-  const FinishedRun run = run_and_decode(
-      seven_zip, SevenZip::create_args(destination, sources, password), InvalidBytes::replace);
+  const FinishedRun run =
+      run_and_decode(seven_zip, SevenZip::create_args(destination, sources, password.has_value()),
+                     InvalidBytes::replace, password ? SevenZip::password_input(*password) : "");
   if (run.exit_code == 0) return;
   // Stricter than the runners, which also accept 1: a warning may mean a source was left out.
   throw Failure(engine_output_text(run.out, run.err).value_or("7-Zip could not create the archive."));

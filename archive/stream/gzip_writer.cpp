@@ -111,6 +111,10 @@ void GzipWriter::deflate_into_file(Batch* batch, int flush) {
     stream_.next_out = out_.data();
     stream_.avail_out = static_cast<uInt>(out_.size());
     const int status = deflate(&stream_, flush);
+    // Z_BUF_ERROR only says no progress was possible; anything else below zero is a broken
+    // stream that would never reach its end.
+    if (status < 0 && status != Z_BUF_ERROR)
+      throw Failure(stream_.msg != nullptr ? stream_.msg : zError(status));
     file_.write(out_.data(), out_.size() - stream_.avail_out);
     if (flush == Z_FINISH ? status == Z_STREAM_END : stream_.avail_out != 0) return;
   }

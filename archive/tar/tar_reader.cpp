@@ -1,5 +1,6 @@
 #include "archive/tar/tar_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "archive/byte_size_text.h"
@@ -9,16 +10,41 @@
 namespace ombrix {
 namespace {
 
-// Starts the reader on the file as TAR, its compression found from the content: gzip, bzip2,
-// xz, Zstandard, else none. False when libarchive refuses it.
-bool start_tar(LibarchiveReader& reader) {
+// Starts the reader, the compression found from the content: gzip, bzip2, xz, Zstandard, else
+// none. False when libarchive refuses the file.
+bool start_decompressed(LibarchiveReader& reader) {
   archive* a = reader.get();
-  archive_read_support_format_tar(a);
   if (reader.starts_as_gzip()) return reader.start_through_gzip();
   archive_read_support_filter_bzip2(a);
   archive_read_support_filter_xz(a);
   archive_read_support_filter_zstd(a);
   return reader.start();
+}
+
+bool start_tar(LibarchiveReader& reader) {
+  archive_read_support_format_tar(reader.get());
+  return start_decompressed(reader);
+}
+
+// Whether the content, decompressed, holds nothing but zero bytes, as an empty TAR does (its end
+// blocks and padding). A disk image or an ISO also begins with a zero block, and goes on.
+bool all_zero_content(const std::string& path) {
+  LibarchiveReader reader(path);
+  archive* a = reader.get();
+  archive_read_support_format_raw(a);
+  archive_entry* entry = nullptr;
+  if (!start_decompressed(reader) || archive_read_next_header(a, &entry) != ARCHIVE_OK)
+    return false;
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    const int status = archive_read_data_block(a, &block, &size, &offset);
+    if (status == ARCHIVE_EOF) return true;
+    if (status < ARCHIVE_WARN) return false;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    if (std::any_of(bytes, bytes + size, [](unsigned char b) { return b != 0; })) return false;
+  }
 }
 
 struct ListedMember {
@@ -51,7 +77,8 @@ TarEvidence tar_evidence(const std::string& path) {
     case ARCHIVE_WARN:
       return TarEvidence::header;
     case ARCHIVE_EOF:
-      return TarEvidence::empty_archive;
+      // A zero block alone is no evidence: the whole content must be what an empty TAR holds.
+      return all_zero_content(path) ? TarEvidence::empty_archive : TarEvidence::none;
     default:
       return TarEvidence::none;
   }
@@ -93,7 +120,9 @@ void test_tar(const std::string& path) {
   LibarchiveReader reader = open_tar(path);
   archive_entry* entry = nullptr;
   while (next_tar_header(reader, entry)) {
-    if (archive_entry_filetype(entry) == AE_IFREG) reader.read_data([](std::string_view) {});
+    // Block by block: the holes of a sparse member are not read as zeros.
+    if (archive_entry_filetype(entry) == AE_IFREG)
+      reader.read_blocks([](std::string_view, std::uint64_t) {});
   }
 }
 

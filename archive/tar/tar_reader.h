@@ -22,7 +22,7 @@ bool next_tar_header(LibarchiveReader& reader, archive_entry*& entry);
 // What the start of a file says of it as a TAR.
 enum class TarEvidence {
   none,           // no TAR, plain or compressed
-  empty_archive,  // the content starts with the zero block that ends a TAR
+  empty_archive,  // the content is nothing but zero bytes, as an empty TAR is
   header,         // the first member's header reads, its checksum holds
 };
 

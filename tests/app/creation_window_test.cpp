@@ -165,7 +165,8 @@ TEST(Create7zWindow, SendsTheArgumentListToTheSevenZipFoundAtTheStart) {
   EXPECT_EQ(harness.message_boxes()[2].option("-message"), "7Z created successfully:\n" + dir / "new.7z");
   EXPECT_EQ(recorded_calls(bin / "7z"),
             (std::vector<std::vector<std::string>>{
-                {"a", "-t7z", "-mx=7", "-ppw", "-mhe=on", dir / "new.7z", dir / "a.txt"}}));
+                {"a", "-t7z", "-mx=7", "-p", "-mhe=on", dir / "new.7z", dir / "a.txt"}}));
+  EXPECT_EQ(recorded_input(bin / "7z"), "pw\n");  // the password stays off the argument list
   // A new 7Z does not become the current archive.
   EXPECT_FALSE(harness.window().archive().has_value());
 }

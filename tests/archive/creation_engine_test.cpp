@@ -65,7 +65,7 @@ TEST_F(EngineCreationTest, SevenZipRunSucceedsOnExitCodeZeroOnly) {
       {answering("", "", 0, 9), "7-Zip could not create the archive."},
   };
   const std::vector<std::string> sources = {work_ / "a b.txt"};
-  const Args args = SevenZip::create_args(work_ / "new.7z", sources, "pass word");
+  const Args args = SevenZip::create_args(work_ / "new.7z", sources, true);
   for (const Case& c : cases) {
     const std::string seven_zip = install("7z", c.script);
     std::filesystem::remove(seven_zip + ".args");

@@ -111,12 +111,16 @@ TEST_F(CreationCliTest, PasswordsComeFromStandardInputOnlyAndReachTheEngines) {
     Args engine_arguments;
     std::string success;
     bool reads_password = true;
+    std::string engine_input = "";  // what the engine gets on its standard input
   };
   const std::vector<Case> cases = {
+      // 7-Zip reads the password from its standard input, off every argument list.
       {{"create-7z", dir_ / "n.7z", source, "--password-stdin"},
        seven_zip,
-       {"a", "-t7z", "-mx=7", "-ppass word", "-mhe=on", dir_ / "n.7z", source},
-       "7Z created successfully:\n" + dir_ / "n.7z"},
+       {"a", "-t7z", "-mx=7", "-p", "-mhe=on", dir_ / "n.7z", source},
+       "7Z created successfully:\n" + dir_ / "n.7z",
+       true,
+       "pass word\n"},
       {{"create-rar", "--password-stdin", dir_ / "n.rar", source},
        rar,
        {"a", "-ep1", "-hppass word", dir_ / "n.rar", source},
@@ -133,10 +137,12 @@ TEST_F(CreationCliTest, PasswordsComeFromStandardInputOnlyAndReachTheEngines) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(c.engine + ".args");
+    std::filesystem::remove(c.engine + ".stdin");
     const ChildOutcome run = cli(c.arguments, "pass word\nnot this line\n");
     EXPECT_EQ(run.exit_code, 0u) << c.arguments[0] << ": " << run.err;
     EXPECT_EQ(run.out, c.success + "\n");  // the password shows nowhere
     EXPECT_EQ(recorded_calls(c.engine), std::vector<Args>{c.engine_arguments}) << c.arguments[0];
+    EXPECT_EQ(recorded_input(c.engine), c.engine_input) << c.arguments[0];
     if (!c.reads_password) continue;
 
     std::filesystem::remove(c.engine + ".args");

@@ -65,11 +65,14 @@ TEST(ChildProcessTest, ExitCodeIsTheExitStatusOr128PlusTheKillingSignal) {
   }
 }
 
-TEST(ChildProcessTest, StandardInputIsEmpty) {
+TEST(ChildProcessTest, StandardInputIsEmptyOrHoldsTheGivenInputAndThenEnds) {
   TempDir tmp;
   // `cat` would wait forever on an inherited terminal or pipe.
   const std::string engine = write_script(tmp / "engine", "cat\nprintf 'end of input'\n");
   EXPECT_EQ(run_child(engine, {}).out, "end of input");
+  EXPECT_EQ(run_child(engine, {}, "pass w\xC3\xB6rd\n").out, "pass w\xC3\xB6rd\nend of input");
+  // A child that never reads its input ends all the same.
+  EXPECT_EQ(run_child(write_script(tmp / "deaf", "exit 3\n"), {}, "unread\n").exit_code, 3u);
 }
 
 TEST(ChildProcessTest, TheChildSharesTheWorkingFolderAndEnvironment) {

@@ -31,12 +31,20 @@ void write_fake_engine(const std::string& path, const FakeEngineScript& script) 
   std::string body = "#!/bin/sh\n";
   body += "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >> " +
           sh_quote(path + ".args") + "\n";
+  // What the engine finds on its standard input, line by line, every call's after the one
+  // before; with shell built-ins only, as the tests' search path may hold nothing else.
+  body += "while IFS= read -r line; do printf '%s\\n' \"$line\"; done >> " +
+          sh_quote(path + ".stdin") + "\n";
   body += "printf '%s' " + sh_quote(script.out) + "\n";
   body += "printf '%s' " + sh_quote(script.err) + " >&2\n";
   if (script.signal != 0) body += "kill -" + std::to_string(script.signal) + " $$\n";
   body += "exit " + std::to_string(script.exit_code) + "\n";
   write_file(path, body);
   chmod(path.c_str(), 0755);
+}
+
+std::string recorded_input(const std::string& path) {
+  return std::filesystem::exists(path + ".stdin") ? read_file(path + ".stdin") : "";
 }
 
 std::vector<std::vector<std::string>> recorded_calls(const std::string& path) {

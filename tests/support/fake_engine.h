@@ -14,9 +14,13 @@ struct FakeEngineScript {
   int signal = 0;
 };
 
-// Writes an executable shell script at `path` that behaves as `script` says and appends each
-// argument it gets, one per line, to `path` + ".args" (one call after another).
+// Writes an executable shell script at `path` that behaves as `script` says, appends each
+// argument it gets to `path` + ".args" and its standard input to `path` + ".stdin" (one call
+// after another).
 void write_fake_engine(const std::string& path, const FakeEngineScript& script);
+
+// What the fake engine at `path` read on its standard input, all its calls together.
+std::string recorded_input(const std::string& path);
 
 // The arguments of every call of the fake engine at `path`, in order: one list per call.
 std::vector<std::vector<std::string>> recorded_calls(const std::string& path);
