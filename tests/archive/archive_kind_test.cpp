@@ -66,6 +66,11 @@ TEST(ArchiveKind, DecidesByContentFirstThenByName) {
       testing::write_tar(path, {{.name = "d/"}, {.name = "d/x.txt", .content = "x"}}, compression);
     };
   };
+  auto stream_of = [](std::string content, TarCompression compression) {
+    return [content, compression](const std::string& path) {
+      testing::write_compressed(path, content, compression);
+    };
+  };
   auto stream = [](TarCompression compression) {
     return [compression](const std::string& path) {
       testing::write_compressed(path, "plain text\n", compression);
@@ -100,6 +105,16 @@ TEST(ArchiveKind, DecidesByContentFirstThenByName) {
       {"a.tar.zst", tar(TarCompression::zstd), ArchiveKind::tar},
       {"tar_named.7z", tar(TarCompression::gzip), ArchiveKind::tar},
       {"zeros.bin", bytes(std::string(512, '\0')), ArchiveKind::tar},
+      {"empty.tar.gz", stream_of(std::string(10240, '\0'), TarCompression::gzip),
+       ArchiveKind::tar},
+      // A zero block and then more: a disk image, not an empty TAR.
+      {"disk.img.gz", stream_of(std::string(512, '\0') + "boot", TarCompression::gzip),
+       ArchiveKind::single_stream},
+      {"disk.img.xz", stream_of(std::string(4096, '\0') + "boot", TarCompression::xz),
+       ArchiveKind::single_stream},
+      {"disk.img.bz2", stream_of(std::string(512, '\0') + "boot", TarCompression::bzip2),
+       ArchiveKind::single_stream},
+      {"image.iso", bytes(std::string(32768, '\0') + "\1CD001"), ArchiveKind::engine},
       {"notes.txt.gz", stream(TarCompression::gzip), ArchiveKind::single_stream},
       {"NOTES.GZ", stream(TarCompression::gzip), ArchiveKind::single_stream},
       {"data.Bz2", stream(TarCompression::bzip2), ArchiveKind::single_stream},

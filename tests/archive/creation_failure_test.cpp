@@ -159,6 +159,26 @@ TEST(CreationFailures, AnUnlistableFolderIsPassedOverInZipButFailsTarGz) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.tar.gz"));
 }
 
+// Only subfolders are passed over: when the chosen folder itself cannot be listed, nothing of
+// it could be stored, and an empty archive reported as a success would hide that.
+TEST(CreationFailures, AnUnlistableChosenFolderFailsBothZipJobs) {
+  TempDir dir;
+  open_to_everyone(dir.path().string());
+  make_photos(dir / "in");
+  std::filesystem::permissions(dir / "in/Photos", std::filesystem::perms::none);
+  const std::string source = dir / "in/Photos";
+
+  std::string zip_text, folder_text;
+  as_unprivileged_user([&] {
+    zip_text = failure_text([&] { jobs::create_zip(dir / "out.zip", {source}, std::nullopt); });
+    folder_text = failure_text([&] { jobs::compress_folder(source, dir / "Photos.zip"); });
+  });
+  EXPECT_EQ(zip_text, source + ": Permission denied");
+  EXPECT_EQ(folder_text, source + ": Permission denied");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.zip"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Photos.zip"));
+}
+
 TEST(CreationFailures, ADanglingLinkFailsZipButIsAMemberOfTarGz) {
   TempDir dir;
   write_file(dir / "in/S/a.txt", "a");

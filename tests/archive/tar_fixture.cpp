@@ -2,12 +2,19 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "engine/child_process.h"
+#include "engine/path_search.h"
 
 namespace ombrix::testing {
 namespace {
@@ -85,6 +92,7 @@ void write_tar_items(const std::string& path, const std::vector<TarItem>& items,
     if (item.kind == TarKind::char_device) archive_entry_set_rdev(e, makedev(1, 3));
     const bool has_data = item.kind == TarKind::file;
     archive_entry_set_size(e, has_data ? static_cast<la_int64_t>(item.content.size()) : 0);
+
     check(a, archive_write_header(a, e));
     if (has_data) archive_write_data(a, item.content.data(), item.content.size());
   }
@@ -104,7 +112,30 @@ void write_tar(const std::string& path, const std::vector<TarMember>& members,
   write_tar_items(path, items, compression);
 }
 
-std::string raw_tar_with_name(const std::string& name, const std::string& content) {
+bool write_sparse_tar(const std::string& path, const std::string& name, long long size,
+                      long long offset, const std::string& data) {
+  const std::optional<std::string> tar = find_on_search_path("tar");
+  if (!tar) return false;
+  const std::string folder = path + ".source";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + name;
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || pwrite(fd, data.data(), data.size(), offset) != static_cast<ssize_t>(data.size()) ||
+      ftruncate(fd, size) != 0)
+    throw std::runtime_error("cannot write the sparse source " + file);
+  close(fd);
+  const ChildOutcome run =
+      run_child(*tar, {"--sparse", "--format=pax", "-cf", path, "-C", folder, name});
+  std::filesystem::remove_all(folder);
+  if (run.exit_code != 0) throw std::runtime_error("tar failed: " + run.err);
+  return true;
+}
+
+std::string raw_tar_with_name(const std::string& name, const std::string& content, char type) {
+  return raw_tar_member(name, content, type) + std::string(1024, '\0');
+}
+
+std::string raw_tar_member(const std::string& name, const std::string& content, char type) {
   std::string header(512, '\0');
   header.replace(0, name.size(), name);
   auto octal = [&](std::size_t at, std::size_t width, unsigned long long value) {
@@ -117,7 +148,7 @@ std::string raw_tar_with_name(const std::string& name, const std::string& conten
   octal(116, 8, 0);     // group
   octal(124, 12, content.size());
   octal(136, 12, 0);  // time
-  header[156] = '0';  // regular file
+  header[156] = type;
   header.replace(257, 8,
                  std::string("ustar\0"
                              "00",
@@ -128,7 +159,7 @@ std::string raw_tar_with_name(const std::string& name, const std::string& conten
   octal(148, 7, sum);
   std::string data = content;
   data.resize((content.size() + 511) / 512 * 512, '\0');
-  return header + data + std::string(1024, '\0');
+  return header + data;
 }
 
 std::string incompressible(std::size_t size) {

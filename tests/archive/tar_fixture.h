@@ -31,12 +31,23 @@ struct TarItem {
 void write_tar_items(const std::string& path, const std::vector<TarItem>& items,
                      TarCompression compression = TarCompression::none);
 
+// A TAR holding `name`, a sparse file of `size` bytes whose only data is `data` at `offset`,
+// holes everywhere else, as GNU tar --sparse writes it (libarchive's writer wants the holes
+// handed over as zeros). False when GNU tar is not installed.
+bool write_sparse_tar(const std::string& path, const std::string& name, long long size,
+                      long long offset, const std::string& data);
+
 // write_tar_items for plain files and folders.
 void write_tar(const std::string& path, const std::vector<TarMember>& members,
                TarCompression compression);
 
-// A plain ustar archive of one regular file whose header stores `name` byte for byte.
-std::string raw_tar_with_name(const std::string& name, const std::string& content);
+// A plain ustar archive of one member of type `type` (a regular file by default) whose header
+// stores `name` byte for byte.
+std::string raw_tar_with_name(const std::string& name, const std::string& content,
+                              char type = '0');
+
+// A member's header and data as raw_tar_with_name makes them, without the archive's end blocks.
+std::string raw_tar_member(const std::string& name, const std::string& content, char type);
 
 // Bytes that no compressor shrinks, the same at every call: cutting a compressed file of them
 // cuts into the data (compressible data may end before the writer's block padding does).

@@ -1,7 +1,12 @@
 // ombrix-cli as a script sees it: the real program, its outputs and its exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/child_process.h"
+#include "engine/discovery.h"
+#include "tests/archive/tar_fixture.h"
+#include "tests/engine/scoped_cwd.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/zip_fixture.h"
@@ -27,6 +32,26 @@ TEST(CliList, PrintsOneRowPerMemberThenTheCount) {
                          "\tTXT\n2 item(s)\n");
 }
 
+TEST(CliList, NamesCannotForgeRowsOrSpeakToTheTerminal) {
+  TempDir dir;
+  write_tar(dir / "odd.tar",
+            {{.name = "two\nlines.txt", .content = "x"},
+             {.name = "tab\there", .content = "x"},
+             {.name = "\x1B[31mred\x1B[0m", .content = "x"},
+             {.name = "back\\slash\r", .content = "x"},
+             {.name = "c1\xC2\x85next.t\x7F", .content = "x"}},
+            TarCompression::none);
+  const ChildOutcome run = cli({"list", dir / "odd.tar"});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(run.out,
+            "two\\nlines.txt\t1 B\t\tTXT\n"
+            "tab\\there\t1 B\t\tFile\n"
+            "\\x1b[31mred\\x1b[0m\t1 B\t\tFile\n"
+            "back\\\\slash\\r\t1 B\t\tFile\n"
+            "c1\\u0085next.t\\x7f\t1 B\t\tT\\x7f\n"
+            "5 item(s)\n");
+}
+
 TEST(CliTest, PassesSoundAndFailsDamagedArchives) {
   TempDir dir;
   write_zip(dir / "good.zip", {{"a.txt", "fine"}});
@@ -47,6 +72,36 @@ TEST(CliTest, PassesSoundAndFailsDamagedArchives) {
   ChildOutcome missing = cli({"list", dir / "none.zip"});
   EXPECT_EQ(missing.exit_code, 1u);
   EXPECT_EQ(missing.err, dir / "none.zip" + ": No such file or directory\n");
+}
+
+// Operands that begin with "-" reach the real 7-Zip as paths on every command line, never as
+// switches: "-sdel" would have 7-Zip delete the sources after adding them.
+TEST(CliEngineOperands, PathsThatLookLikeSwitchesStayPaths) {
+  if (!find_7zip()) GTEST_SKIP() << "7-Zip is not installed";
+  TempDir dir;
+  const ScopedCwd in_dir(dir.path());
+  write_file("keep.txt", "keep me");
+  write_file("-sdel", "a file named like a switch");
+
+  ChildOutcome run = cli({"create-7z", "--", "-new.7z", "-sdel", "keep.txt"});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(read_file(dir / "keep.txt"), "keep me");
+  EXPECT_EQ(read_file(dir / "-sdel"), "a file named like a switch");
+
+  run = cli({"list", "--", "-new.7z"});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_NE(run.out.find("-sdel\t"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("2 item(s)\n")) << run.out;
+
+  EXPECT_EQ(cli({"test", "--", "-new.7z"}).out, "Archive test passed. No errors were found.\n");
+
+  run = cli({"extract", "--", "-new.7z", "-all"});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(read_file(dir / "-all/keep.txt"), "keep me");
+  run = cli({"extract", "--", "-new.7z", "-chosen", "-sdel"});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(read_file(dir / "-chosen/-sdel"), "a file named like a switch");
+  EXPECT_FALSE(std::filesystem::exists(dir / "-chosen/keep.txt"));
 }
 
 TEST(CliUsage, HelpVersionAndUsageErrors) {

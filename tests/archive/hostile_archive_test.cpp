@@ -1,0 +1,207 @@
+// Archives built to harm: writing outside the destination, filling the disk, forging output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "archive/formats.h"
+#include "archive/jobs.h"
+#include "archive/safety/destination_folder.h"
+#include "base/failure.h"
+#include "tests/archive/extraction_fixtures.h"
+#include "tests/archive/tar_fixture.h"
+#include "tests/archive/zip_bytes.h"
+#include "tests/support/failure_text.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_fixture.h"
+
+namespace ombrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* unsafe = "Unsafe path found inside archive; extraction stopped.";
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void put_le(std::string& bytes, std::size_t at, std::uint64_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A ZIP of one entry whose central directory entry stands `copies` times, each copy with a name
+// of its own and all pointing at the one local entry: a few hundred kilobytes that would extract
+// to gigabytes.
+std::string zip_with_overlapping_entries(const std::string& one_entry_zip, int copies) {
+  const std::size_t end = one_entry_zip.size() - 22;
+  const std::size_t central = le32(one_entry_zip, end + 16);
+  const std::string entry = one_entry_zip.substr(central, le32(one_entry_zip, end + 12));
+  const std::size_t name_size = static_cast<unsigned char>(entry[28]) |
+                                static_cast<unsigned char>(entry[29]) << 8;
+  std::string directory;
+  for (int i = 0; i < copies; ++i) {
+    const std::string name = "copy-" + std::to_string(1000 + i) + ".bin";
+    std::string header = entry.substr(0, 46);
+    put_le(header, 28, name.size(), 2);
+    directory += header + name + entry.substr(46 + name_size);
+  }
+  std::string end_record = one_entry_zip.substr(end);
+  put_le(end_record, 8, copies, 2);
+  put_le(end_record, 10, copies, 2);
+  put_le(end_record, 12, directory.size(), 4);
+  return one_entry_zip.substr(0, central) + directory + end_record;
+}
+
+class HostileArchive : public ::testing::Test {
+ protected:
+  std::string extract(const std::string& archive) {
+    return failure_text([&] { jobs::extract(archive, dest, std::nullopt, std::nullopt); });
+  }
+
+  TempDir dir;
+  std::string dest = dir / "D";
+  std::string outside = dir / "outside";
+};
+
+TEST_F(HostileArchive, AnAbsoluteTarNameIsCheckedInTheFormItIsWritten) {
+  // D/tmp leads out; the name is D's own absolute path, so taken as given it lies inside D, but
+  // it is written below D with its leading "/" stripped, through D/tmp.
+  fs::create_directories(dest);
+  fs::create_directories(outside);
+  fs::create_directory_symlink("../outside", dest + "/tmp");
+  ASSERT_TRUE(dest.starts_with("/tmp/")) << "the test's folders must lie below /tmp";
+  write_tar(dir / "a.tar", {{.name = dest + "/x.txt", .content = "escaped"}}, TarCompression::none);
+  EXPECT_EQ(extract(dir / "a.tar"), unsafe);
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  // Without the link, the same name lands below D, in the form it was checked in.
+  fs::remove(dest + "/tmp");
+  EXPECT_EQ(extract(dir / "a.tar"), "");
+  EXPECT_EQ(read_file(dest + "/" + dest.substr(1) + "/x.txt"), "escaped");
+}
+
+TEST_F(HostileArchive, OverlappingZipEntriesAreRefusedBeforeAnythingIsWritten) {
+  write_zip(dir / "one.zip", {{.name = "zeros.bin", .content = std::string(1 << 20, '\0')}});
+  write_file(dir / "bomb.zip", zip_with_overlapping_entries(read_file(dir / "one.zip"), 300));
+  ASSERT_EQ(list_archive(dir / "bomb.zip").size(), 300u);  // it lists, as it is
+  EXPECT_EQ(extract(dir / "bomb.zip"),
+            "This archive's entries overlap; it is malformed or built to exhaust the disk. "
+            "Nothing was extracted.");
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+TEST_F(HostileArchive, ZipDataLongerThanDeclaredFailsItsEntryAndLeavesNothing) {
+  write_zip(dir / "real.zip", {{.name = "a.txt", .content = "first"},
+                               {.name = "big.txt", .content = std::string(10 << 20, 'a')}});
+  std::string bytes = read_file(dir / "real.zip");
+  // Both headers of big.txt declare 10 bytes; its data still inflates to 10 MiB.
+  const std::size_t local = bytes.find(std::string("PK\3\4", 4), 4);
+  const std::size_t central = bytes.rfind(std::string("PK\1\2", 4));
+  put_le(bytes, local + 22, 10, 4);
+  put_le(bytes, central + 24, 10, 4);
+  write_file(dir / "liar.zip", bytes);
+  EXPECT_EQ(extract(dir / "liar.zip"), "big.txt: the data is longer than the archive declares");
+  EXPECT_EQ(tree_of(dest), (std::map<std::string, std::string>{{"a.txt", "file: first"}}));
+}
+
+TEST_F(HostileArchive, SparseTarMembersStaySparseAndCountWithTheSizeTheyDeclare) {
+  constexpr long long gib = 1LL << 30;
+  const std::string data(4096, 'd');
+  if (!write_sparse_tar(dir / "sparse.tar", "disk.img", 5 * gib, 3 * gib, data))
+    GTEST_SKIP() << "GNU tar is not installed";
+  EXPECT_EQ(failure_text([&] { jobs::test_archive(dir / "sparse.tar"); }), "");
+  EXPECT_EQ(extract(dir / "sparse.tar"), "");
+  struct stat info {};
+  ASSERT_EQ(stat((dest + "/disk.img").c_str(), &info), 0);
+  EXPECT_EQ(info.st_size, 5 * gib);
+  EXPECT_LT(info.st_blocks * 512, 1 << 20) << "the holes were written out";
+  std::string read_back(data.size(), '\0');
+  const int fd = open((dest + "/disk.img").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(pread(fd, read_back.data(), read_back.size(), 3 * gib),
+            static_cast<ssize_t>(read_back.size()));
+  close(fd);
+  EXPECT_TRUE(read_back == data) << "the data is not where it belongs";
+
+  // A terabyte declared in a few kilobytes: more than this disk holds, so nothing is written.
+  ASSERT_TRUE(write_sparse_tar(dir / "huge.tar", "huge.img", 1LL << 40, 0, data));
+  fs::remove_all(dest);
+  const std::string text = extract(dir / "huge.tar");
+  EXPECT_TRUE(text.starts_with("Not enough free space: extracting needs 1.0 TB, but only ")) << text;
+  EXPECT_TRUE(text.ends_with(" are free in\n" + dest + "\nNothing was extracted.")) << text;
+  EXPECT_FALSE(fs::exists(dest + "/huge.img"));
+
+  // Forty bytes of pax record declare the largest size there is, with no data behind it.
+  write_file(dir / "record.tar",
+             raw_tar_member("PaxHeader/x", "40 GNU.sparse.size=18446744073709551615\n", 'x') +
+                 raw_tar_with_name("x", ""));
+  EXPECT_EQ(failure_text([&] { jobs::test_archive(dir / "record.tar"); }), "");
+  EXPECT_TRUE(extract(dir / "record.tar").starts_with("Not enough free space: "));
+  EXPECT_FALSE(fs::exists(dest + "/x"));
+}
+
+TEST_F(HostileArchive, StrongEncryptionFailsWithoutLeakingTheArchive) {
+  // Bits 0 and 6: encrypted with a method libzip cannot undo.
+  write_file(dir / "strong.zip", raw_zip({{.name = "secret.txt", .data = "xxxx", .flags = 0x41}}));
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  const auto before = open_descriptors();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(extract(dir / "strong.zip"), "secret.txt: Encryption method not supported");
+    EXPECT_EQ(failure_text([&] { jobs::test_archive(dir / "strong.zip"); }),
+              "Encryption method not supported");
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+// The walk below D, on its own: links are followed only while they stay below D.
+TEST(DestinationFolderWalk, FollowsLinksOnlyWhileTheyStayBelowTheDestination) {
+  TempDir dir;
+  const std::string dest = dir / "D";
+  fs::create_directories(dest + "/real/deep");
+  fs::create_directories(dir / "outside");
+  fs::create_directory_symlink("real", dest + "/inside");
+  fs::create_directory_symlink(fs::canonical(dest).string() + "/real", dest + "/absolute_inside");
+  fs::create_directory_symlink("../outside", dest + "/out");
+  fs::create_directory_symlink(fs::canonical(dir.path() / "outside"), dest + "/absolute_out");
+  fs::create_directory_symlink("real/../..", dest + "/up");
+  write_file(dest + "/file", "a file where a folder belongs");
+  struct Case {
+    std::string path;
+    std::string outcome;  // the folder reached, below D, or the failure
+  };
+  const std::vector<Case> cases = {
+      {"new/folder", "new/folder"},
+      {"inside/deep", "real/deep"},
+      {"absolute_inside/deep", "real/deep"},
+      {"real/deep/../../real", "real"},
+      {"out", unsafe},
+      {"out/x", unsafe},
+      {"absolute_out", unsafe},
+      {"up/D", unsafe},
+      {"..", unsafe},
+      {"real/../..", unsafe},
+      {"file/x", dest + "/file: Not a directory"},
+  };
+  DestinationFolder folder(dest);
+  for (const Case& c : cases) {
+    std::string reached;
+    const std::string failure = failure_text([&] {
+      const auto opened = folder.open_folder(member_path(c.path));
+      reached = fs::relative(fs::read_symlink("/proc/self/fd/" + std::to_string(opened->fd.get())),
+                             fs::canonical(dest))
+                    .string();
+    });
+    EXPECT_EQ(failure.empty() ? reached : failure, c.outcome) << c.path;
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "outside"));
+}
+
+}  // namespace
+}  // namespace ombrix::testing
