@@ -1,20 +1,29 @@
-#include <sys/stat.h>
-
 #include "app/ombrix.h"
+#include "base/failure.h"
+#include "base/file_system.h"
 #include "base/paths.h"
 
 namespace ombrix {
 namespace {
 
-// Links are followed, as the context menu's paths may be links.
+// Links are followed, as the context menu's paths may be links. What cannot be examined names
+// nothing.
+std::optional<FileInfo> examined(const std::string& path) {
+  try {
+    return file_info(path, true);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
 bool names_existing_folder(const std::string& path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const std::optional<FileInfo> info = examined(path);
+  return info && info->is_folder();
 }
 
 bool names_existing_file(const std::string& path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const std::optional<FileInfo> info = examined(path);
+  return info && info->is_regular();
 }
 
 }  // namespace

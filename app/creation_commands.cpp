@@ -1,18 +1,20 @@
-#include <sys/stat.h>
-
 #include "app/dialogs.h"
 #include "app/ombrix.h"
 #include "archive/engine/engine_creation.h"
 #include "archive/jobs.h"
 #include "engine/discovery.h"
 #include "base/failure.h"
+#include "base/file_system.h"
 
 namespace ombrix {
 namespace {
 
 bool anything_exists(const std::string& path) {
-  struct stat info{};
-  return lstat(path.c_str(), &info) == 0;
+  try {
+    return file_info(path, false).has_value();
+  } catch (const Failure&) {
+    return true;  // something is there, though it cannot be examined
+  }
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // The jobs of the creation commands.
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "archive/engine/engine_creation.h"
@@ -44,12 +42,12 @@ std::string create_zip(const std::string& dest, const std::vector<std::string>& 
     ZipWriter zip(dest);
     for (const std::string& source : sources) {
       const std::string path = absolute_form(source);
-      struct stat info {};
-      if (stat(path.c_str(), &info) != 0) throw system_failure(errno, path);
-      if (S_ISDIR(info.st_mode)) {
+      const std::optional<FileInfo> info = file_info(path, true);
+      if (!info) throw system_failure(ENOENT, path);
+      if (info->is_folder()) {
         add_folder_files(zip, path, nullptr);
-      } else if (S_ISREG(info.st_mode)) {
-        zip.add_file(path, base_name(path), info);
+      } else if (info->is_regular()) {
+        zip.add_file(path, base_name(path), *info);
       } else {
         // A pipe or a device has no content to store, and reading one could wait for ever.
         throw Failure(path + ": Not a regular file");

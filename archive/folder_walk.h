@@ -1,21 +1,16 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/paths.h"
 
 namespace ombrix {
 
 // `name` below the entry name `prefix`; an empty prefix (a root folder's own name) adds nothing.
 std::string join_entry_name(const std::string& prefix, const std::string& name);
-
-// The names in `folder` in the order the file system lists them, without "." and "..".
-// Throws Failure with the system's text when the folder cannot be listed.
-std::vector<std::string> list_folder(const std::string& folder);
 
 // `destination`, where a new archive is to go, given back unchanged. Throws Failure with the
 // system's text when it is an existing folder: the archive could never be renamed over it.
@@ -28,23 +23,20 @@ class WalkExclusions {
  public:
   WalkExclusions(const std::string& destination, int temporary_fd);
 
-  // `path` is absolute; `info` is what stat or lstat gave for it.
-  bool excludes(const std::string& path, const struct stat& info) const;
+  // `path` is absolute; `info` is what the file system says of it.
+  bool excludes(const std::string& path, const FileInfo& info) const;
 
  private:
-  struct Identity {
-    dev_t device;
-    ino_t inode;
-  };
   std::string destination_;
-  std::vector<Identity> identities_;
+  std::vector<FileIdentity> identities_;
 };
 
-// A file met by the walk: its path, its entry name and what stat (through links) gave for it.
+// A file met by the walk: its path, its entry name and what the file system says of it
+// (through links).
 struct WalkedFile {
   const std::string& path;
   const std::string& name;
-  const struct stat& info;
+  const FileInfo& info;
 };
 
 // The walk of ZIP creation, top down from the folder `path`, whose entry name is `name`. At each

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "base/file_system.h"
 #include "base/system_calls.h"
 
 namespace ombrix {
@@ -30,9 +31,7 @@ FileDescriptor open_for_reading(const std::string& path) {
   FileDescriptor fd(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) throw system_failure(errno, path);
   // A folder opens for reading on POSIX systems, but no reader can read it.
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0) throw system_failure(errno, path);
-  if (S_ISDIR(info.st_mode)) throw system_failure(EISDIR, path);
+  if (file_info(fd.get(), path).is_folder()) throw system_failure(EISDIR, path);
   return fd;
 }
 

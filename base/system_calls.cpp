@@ -97,6 +97,8 @@ int close(int fd) {
   return result;
 }
 
+void advise_sequential_reading(int fd) { posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
 void arm_fault(const Fault& fault) {
   std::lock_guard hold(fault_lock);
   armed_fault = fault;

@@ -22,6 +22,9 @@ int mkdirat(int folder_fd, const char* name, mode_t mode);
 int renameat(int from_folder_fd, const char* from, int to_folder_fd, const char* to);
 int close(int fd);
 
+// Tells the system that `fd` is read from start to end, so it reads ahead generously.
+void advise_sequential_reading(int fd);
+
 // The kinds of call a fault can be armed on.
 enum class Call { read, pread, write, pwrite, open, mkdir, rename, close };
 

@@ -1,6 +1,5 @@
 #include "cli/cli_commands.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "archive/formats.h"
 #include "engine/discovery.h"
 #include "base/failure.h"
+#include "base/file_system.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -100,11 +100,11 @@ std::string create_zip(const Invocation& call) {
 // The ZIP goes beside the folder; an existing one is replaced only when asked to.
 std::string zip_folder(const Invocation& call) {
   const std::string folder = path_operand(call, 0);
-  struct stat info {};
-  if (stat(folder.c_str(), &info) != 0) throw system_failure(errno, folder);
-  if (!S_ISDIR(info.st_mode)) throw system_failure(ENOTDIR, folder);
+  const std::optional<FileInfo> info = file_info(folder, true);
+  if (!info) throw system_failure(ENOENT, folder);
+  if (!info->is_folder()) throw system_failure(ENOTDIR, folder);
   const std::string dest = jobs::folder_zip_destination(folder);
-  if (lstat(dest.c_str(), &info) == 0 && !call.has("--replace"))
+  if (file_info(dest, false) && !call.has("--replace"))
     throw Failure("This archive already exists:\n" + dest + "\nUse --replace to replace it.");
   return jobs::compress_folder(folder, dest);
 }

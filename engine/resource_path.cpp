@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/failure.h"
+#include "base/file_system.h"
 
 namespace ombrix {
 
@@ -24,11 +25,7 @@ std::string resource_dir_for(const std::string& executable) {
 }  // namespace detail
 
 std::string resource_dir() {
-  const char* const self = "/proc/self/exe";
-  std::error_code error;
-  const fs::path executable = fs::read_symlink(self, error);
-  if (error) throw system_failure(error.value(), self);
-  return detail::resource_dir_for(executable.string());
+  return detail::resource_dir_for(program_file());
 }
 
 std::string resource_path(const std::string& name) {

@@ -1,6 +1,5 @@
 #include "archive/safety/destination_check.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 
 #include "base/failure.h"
 #include "base/file_io.h"
+#include "base/file_system.h"
 #include "base/paths.h"
 
 namespace ombrix {
@@ -53,15 +53,10 @@ std::string resolve_from(std::string base, const std::string& path) {
     }
     std::string candidate = child_of(base, part);
     if (candidate.size() >= PATH_MAX) throw system_failure(ENAMETOOLONG, candidate);
-    struct stat info{};
-    if (lstat(candidate.c_str(), &info) != 0) {
-      // A part that does not exist yet is taken as written; ".." may still lead back to parts
-      // that do, so every later part is looked up as well.
-      if (errno != ENOENT && errno != ENOTDIR) throw system_failure(errno, candidate);
-      base = std::move(candidate);
-      continue;
-    }
-    if (!S_ISLNK(info.st_mode)) {
+    const std::optional<FileInfo> info = file_info(candidate, false);
+    // A part that does not exist yet is taken as written; ".." may still lead back to parts that
+    // do, so every later part is looked up as well.
+    if (!info || !info->is_link()) {
       base = std::move(candidate);
       continue;
     }

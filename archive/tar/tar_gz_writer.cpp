@@ -9,6 +9,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/system_calls.h"
 #include "archive/stream/gzip_writer.h"
 #include "base/text.h"
 
@@ -83,47 +84,50 @@ TarGzWriter::~TarGzWriter() {
 }
 
 void TarGzWriter::add(const std::string& path, const std::string& name) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) throw system_failure(errno, path);
+  const std::optional<FileInfo> info = file_info(path, false);
+  if (!info) throw system_failure(ENOENT, path);
   // A socket has no form in a TAR.
-  if (exclusions_.excludes(path, info) || S_ISSOCK(info.st_mode)) return;
-  if (!S_ISDIR(info.st_mode)) {
-    write_member(path, name, info);
+  if (exclusions_.excludes(path, *info) || info->type() == file_type::socket) return;
+  if (!info->is_folder()) {
+    write_member(path, name, *info);
     return;
   }
-  if (!name.empty()) write_member(path, name + '/', info);
+  if (!name.empty()) write_member(path, name + '/', *info);
   std::vector<std::string> names = list_folder(path);
   std::sort(names.begin(), names.end());  // by bytes: by code point for UTF-8 names
   for (const std::string& item : names) add(join_path(path, item), join_entry_name(name, item));
 }
 
 void TarGzWriter::write_member(const std::string& path, const std::string& name,
-                               const struct stat& info) {
+                               const FileInfo& info) {
   std::unique_ptr<archive_entry, EntryFree> owner(archive_entry_new());
   archive_entry* entry = owner.get();
-  archive_entry_copy_stat(entry, &info);
-  archive_entry_copy_pathname(entry, name.c_str());
+  archive_entry_set_pathname_utf8(entry, name.c_str());
+  archive_entry_set_mode(entry, info.mode);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(info.size));
   // Only the modification time is kept, and no owner: the archive does not tell who made it.
-  archive_entry_unset_atime(entry);
-  archive_entry_unset_ctime(entry);
-  archive_entry_unset_birthtime(entry);
+  archive_entry_set_mtime(entry, info.modified_seconds, info.modified_nanoseconds);
   archive_entry_set_uid(entry, 0);
   archive_entry_set_gid(entry, 0);
-  if (S_ISLNK(info.st_mode))
-    archive_entry_copy_symlink(entry, read_link(path).c_str());
+  // What finds a file's other hard links, and what a device member stands for.
+  archive_entry_set_dev(entry, info.identity.device);
+  archive_entry_set_ino64(entry, static_cast<la_int64_t>(info.identity.index));
+  archive_entry_set_nlink(entry, static_cast<unsigned>(info.link_count));
+  archive_entry_set_rdev(entry, info.device_number);
+  if (info.is_link()) archive_entry_set_symlink_utf8(entry, read_link(path).c_str());
 
   archive_entry* spare = nullptr;
   archive_entry_linkify(links_.get(), &entry, &spare);  // a later hard link names the first
-  const bool has_content = S_ISREG(info.st_mode) && archive_entry_hardlink(entry) == nullptr;
+  const bool has_content = info.is_regular() && archive_entry_hardlink(entry) == nullptr;
   FileDescriptor content;
   if (has_content) content = open_for_reading(path);  // before the header: no member without it
 
   if (archive_write_header(writer_.get(), entry) < ARCHIVE_WARN) throw writer_failure();
-  if (has_content) write_content(path, content.get(), info.st_size);
+  if (has_content) write_content(path, content.get(), static_cast<std::int64_t>(info.size));
 }
 
 void TarGzWriter::write_content(const std::string& path, int fd, std::int64_t size) {
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  sys::advise_sequential_reading(fd);
   std::int64_t left = size;
   while (left > 0) {
     const auto want = static_cast<std::size_t>(
@@ -137,7 +141,9 @@ void TarGzWriter::write_content(const std::string& path, int fd, std::int64_t si
 }
 
 void TarGzWriter::finish() {
-  if (archive_write_close(writer_.get()) != ARCHIVE_OK) throw writer_failure();
+  // libarchive 3.6.2 drops what the close callback returns: the gzip stream's last failure
+  // (the disk filled while it was finished) is looked at here.
+  if (archive_write_close(writer_.get()) != ARCHIVE_OK || output_failure_) throw writer_failure();
   finished_ = true;
   file_.commit();
 }

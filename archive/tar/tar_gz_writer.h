@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <exception>
@@ -55,7 +54,7 @@ class TarGzWriter {
   void finish();
 
  private:
-  void write_member(const std::string& path, const std::string& name, const struct stat& info);
+  void write_member(const std::string& path, const std::string& name, const FileInfo& info);
   void write_content(const std::string& path, int fd, std::int64_t size);
   Failure writer_failure();
   // libarchive's output callbacks: the archive's bytes go through the gzip stream to the file.

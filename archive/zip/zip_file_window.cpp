@@ -13,6 +13,7 @@
 #include "base/failure.h"
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/file_system.h"
 
 namespace ombrix {
 namespace {
@@ -107,12 +108,11 @@ zip_int64_t window_callback(void* state, void* data, zip_uint64_t length,
 ZipArchive open_zip_for_data(const std::string& path) {
   auto window = std::make_unique<FileWindow>();
   window->file = open_for_reading(path);
-  struct stat info {};
-  if (fstat(window->file.get(), &info) != 0) throw system_failure(errno, path);
+  const FileInfo info = file_info(window->file.get(), path);
   // The same start as open_zip takes, so that both see the same entries.
   window->start = find_zip_layout(path).value_or(ZipLayout{}).prefix;
   window->size =
-      static_cast<zip_uint64_t>(info.st_size) - std::min<zip_uint64_t>(window->start, info.st_size);
+      info.size - std::min<zip_uint64_t>(window->start, info.size);
 
   ZipError error;
   zip_source_t* source = zip_source_function_create(window_callback, window.get(), error.get());

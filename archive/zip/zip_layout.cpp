@@ -9,6 +9,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/file_system.h"
 #include "base/system_calls.h"
 
 namespace ombrix {
@@ -126,10 +127,10 @@ std::optional<ZipLayout> find_zip_layout(const std::string& path) {
   const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   const int fd = file.get();
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const FileInfo info = file_info(fd, path);
+  if (!info.is_regular()) return std::nullopt;
 
-  const auto file_size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t file_size = info.size;
   const std::optional<EndRecord> classic = find_end_record(fd, file_size);
   if (!classic) return std::nullopt;
   const EndRecord end = zip64_end_record(fd, *classic).value_or(*classic);

@@ -11,6 +11,7 @@
 #include "archive/zip/zip_error.h"
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/system_calls.h"
 
 namespace ombrix {
 
@@ -145,7 +146,7 @@ zip_int64_t entry_callback(void* state, void* data, zip_uint64_t length, zip_sou
       } catch (const Failure& failure) {
         return source->fail_on_file(failure, ZIP_ER_OPEN);
       }
-      posix_fadvise(source->file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      sys::advise_sequential_reading(source->file.get());
       return 0;
     case ZIP_SOURCE_READ:
       try {
@@ -218,10 +219,10 @@ ZipWriter::ZipWriter(const std::string& destination)
 ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::add_file(const std::string& path, const std::string& name,
-                         const struct stat& info) {
+                         const FileInfo& info) {
   auto* state = new EntrySource{.path = path,
-                                .size = static_cast<zip_uint64_t>(info.st_size),
-                                .modified = zip_storable_time(info.st_mtim.tv_sec),
+                                .size = info.size,
+                                .modified = zip_storable_time(info.modified_seconds),
                                 .failure = &read_failure_,
                                 .file = FileDescriptor(),
                                 .error = {}};
@@ -239,7 +240,7 @@ void ZipWriter::add_file(const std::string& path, const std::string& name,
   const auto entry = static_cast<zip_uint64_t>(index);
   if (zip_set_file_compression(archive_.get(), entry, ZIP_CM_DEFLATE, 6) != 0 ||
       zip_file_set_external_attributes(archive_.get(), entry, 0, ZIP_OPSYS_UNIX,
-                                       (info.st_mode & 0xFFFFu) << 16) != 0)
+                                       (info.mode & 0xFFFFu) << 16) != 0)
     throw Failure(zip_strerror(archive_.get()));
 }
 

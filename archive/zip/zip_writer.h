@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <ctime>
@@ -41,7 +40,7 @@ class ZipWriter {
   // links), dated by its modification time as the format can hold it and carrying its Unix mode.
   // The content is read only when finish() writes the archive. A name met before replaces the
   // earlier entry: the archive cannot hold one name twice.
-  void add_file(const std::string& path, const std::string& name, const struct stat& info);
+  void add_file(const std::string& path, const std::string& name, const FileInfo& info);
 
   // Adds a folder entry `name` (ending in "/"): no content, dated now, with the MS-DOS directory
   // flag and the Unix mode rwxrwxr-x as its attributes.
