@@ -19,6 +19,8 @@ class FileDescriptor {
   bool valid() const { return fd_ >= 0; }
   // Closes the descriptor now (a pipe's end, so the other side sees its end of file).
   void reset();
+  // Gives the descriptor up without closing it.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;

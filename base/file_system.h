@@ -58,4 +58,12 @@ std::optional<std::uint64_t> free_bytes(const std::string& path);
 // The path of the running program.
 std::string program_file();
 
+// What is set on an open file once it is written. Each throws Failure with the system's text,
+// naming `shown_as`.
+void set_file_size(int fd, std::uint64_t size, const std::string& shown_as);
+void set_file_time(int fd, std::int64_t seconds, long nanoseconds, const std::string& shown_as);
+// The permission bits (POSIX); Windows keeps its own.
+std::uint32_t default_file_permissions();  // what a new file gets: 0666 less the umask
+void set_file_permissions(int fd, std::uint32_t permissions, const std::string& shown_as);
+
 }  // namespace ombrix

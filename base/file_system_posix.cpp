@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "base/failure.h"
@@ -66,5 +68,37 @@ std::optional<std::uint64_t> free_bytes(const std::string& path) {
 }
 
 std::string program_file() { return read_link("/proc/self/exe"); }
+
+std::uint32_t default_file_permissions() {
+  // Read without changing it: umask() itself would race with other threads creating files.
+  static const std::uint32_t permissions = [] {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+      if (key == "Umask:") {
+        std::string octal;
+        status >> octal;
+        return 0666u & ~static_cast<std::uint32_t>(std::strtoul(octal.c_str(), nullptr, 8));
+      }
+      status.ignore(1 << 16, '\n');
+    }
+    return 0644u;
+  }();
+  return permissions;
+}
+
+void set_file_size(int fd, std::uint64_t size, const std::string& shown_as) {
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) throw system_failure(errno, shown_as);
+}
+
+void set_file_time(int fd, std::int64_t seconds, long nanoseconds, const std::string& shown_as) {
+  const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                             {.tv_sec = seconds, .tv_nsec = nanoseconds}};
+  if (futimens(fd, times) != 0) throw system_failure(errno, shown_as);
+}
+
+void set_file_permissions(int fd, std::uint32_t permissions, const std::string& shown_as) {
+  if (fchmod(fd, permissions) != 0) throw system_failure(errno, shown_as);
+}
 
 }  // namespace ombrix

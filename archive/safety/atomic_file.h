@@ -1,12 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "archive/safety/destination_folder.h"
+#include "base/folder.h"
 
 namespace ombrix {
 
@@ -26,7 +26,7 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return file_.fd.get(); }
   // The destination as the user knows it, for messages.
   const std::string& destination() const { return shown_as_; }
 
@@ -34,7 +34,7 @@ class AtomicFile {
   void write(const void* bytes, std::size_t size);
 
   // The permission bits the file gets when committed (default: 0666 less the umask).
-  void set_mode(mode_t mode) { mode_ = mode; }
+  void set_mode(std::uint32_t mode) { mode_ = mode; }
 
   // Gives the file its name, replacing what stood there (a link there is replaced, not
   // followed).
@@ -46,14 +46,10 @@ class AtomicFile {
   std::shared_ptr<const OpenFolder> folder_;
   std::string name_;
   std::string shown_as_;
-  std::string temporary_name_;  // the hidden name, where the file has one before commit()
-  int fd_ = -1;
-  mode_t mode_;
+  NewFile file_;
+  std::uint32_t mode_;
   bool committed_ = false;
 };
-
-// The process's file-creation mask.
-mode_t process_umask();
 
 // Removes every hidden temporary file that is still being written; called once as the program
 // ends (unnamed files go with the process by themselves).

@@ -1,18 +1,12 @@
 #include "archive/safety/destination_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <deque>
 #include <filesystem>
 
 #include "archive/safety/destination_check.h"
 #include "base/failure.h"
-#include "base/file_io.h"
 #include "base/paths.h"
-#include "base/system_calls.h"
 
 namespace ombrix {
 namespace {
@@ -25,19 +19,6 @@ const char* const unsafe_text = "Unsafe path found inside archive; extraction st
 void push_front_components(std::deque<std::string>& pending, const std::string& path) {
   const MemberPath parts = member_path(path);
   pending.insert(pending.begin(), parts.begin(), parts.end());
-}
-
-// Opens the folder `name` in `parent` without following a link; -1 with errno (ELOOP or ENOTDIR
-// for a link or a file there).
-int open_child_folder(const OpenFolder& parent, const std::string& name) {
-  return sys::openat(parent.fd.get(), name.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-bool is_link(const OpenFolder& parent, const std::string& name) {
-  struct stat info {};
-  return fstatat(parent.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISLNK(info.st_mode);
 }
 
 // Makes D and the folders above it that are missing (the user's own choice of place).
@@ -72,13 +53,12 @@ std::string joined(const MemberPath& path) {
 
 std::string OpenFolder::child(const std::string& name) const { return join_path(shown_as, name); }
 
-void MadeFolder::remove_if_empty() const { unlinkat(parent->fd.get(), name.c_str(), AT_REMOVEDIR); }
+void MadeFolder::remove_if_empty() const { parent->folder.remove_empty_child(name); }
 
 DestinationFolder::DestinationFolder(const std::string& dest) : real_root_(resolve_real_path(dest)) {
   create_folders(dest);
   auto root = std::make_shared<OpenFolder>();
-  root->fd = FileDescriptor(sys::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!root->fd.valid()) throw system_failure(errno, dest);
+  root->folder = Folder::open(dest, dest);
   root->shown_as = dest;
   root_ = std::move(root);
 }
@@ -117,36 +97,32 @@ std::shared_ptr<const OpenFolder> DestinationFolder::walk(const MemberPath& fold
     const OpenFolder& here = *way.back();
     auto next = std::make_shared<OpenFolder>();
     next->shown_as = here.child(part);
-    next->fd = FileDescriptor(open_child_folder(here, part));
-    if (next->fd.valid()) {
-      way.push_back(std::move(next));
-      continue;
+    switch (here.folder.open_child(part, next->folder, next->shown_as)) {
+      case Folder::Child::folder:
+        way.push_back(std::move(next));
+        continue;
+      case Folder::Child::missing:
+        // False when another thread of the same extraction made it meanwhile.
+        if (here.folder.make_child(part, next->shown_as) && made != nullptr)
+          made->push_back({way.back(), part});
+        pending.push_front(part);  // open what is there now, the same careful way
+        continue;
+      case Folder::Child::other:
+        throw system_failure(ENOTDIR, next->shown_as);  // a file where a folder belongs
+      case Folder::Child::link:
+        break;
     }
-    const int error = errno;
-    if (error == ENOENT) {
-      if (sys::mkdirat(here.fd.get(), part.c_str(), 0777) == 0) {
-        if (made != nullptr) made->push_back({way.back(), part});
-      } else if (errno != EEXIST) {  // another thread of the same extraction made it
-        throw system_failure(errno, next->shown_as);
-      }
-      pending.push_front(part);  // open what is there now, the same careful way
-      continue;
+    if (++links > max_links) throw Failure(unsafe_text);
+    const std::string target = here.folder.link_target(part, next->shown_as);
+    if (!target.empty() && target[0] == '/') {
+      // An absolute target may lead back into D by D's real path, and nowhere else.
+      const std::string root = real_root_ == "/" ? "/" : real_root_ + "/";
+      if (target != real_root_ && !target.starts_with(root)) throw Failure(unsafe_text);
+      way.resize(1);
+      push_front_components(pending, target.substr(std::min(target.size(), root.size())));
+    } else {
+      push_front_components(pending, target);
     }
-    if ((error == ELOOP || error == ENOTDIR) && is_link(here, part)) {
-      if (++links > max_links) throw Failure(unsafe_text);
-      const std::string target = read_link_at(here.fd.get(), part, next->shown_as);
-      if (!target.empty() && target[0] == '/') {
-        // An absolute target may lead back into D by D's real path, and nowhere else.
-        const std::string root = real_root_ == "/" ? "/" : real_root_ + "/";
-        if (target != real_root_ && !target.starts_with(root)) throw Failure(unsafe_text);
-        way.resize(1);
-        push_front_components(pending, target.substr(std::min(target.size(), root.size())));
-      } else {
-        push_front_components(pending, target);
-      }
-      continue;
-    }
-    throw system_failure(error, next->shown_as);
   }
   return way.back();
 }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/file_descriptor.h"
+#include "base/folder.h"
 
 namespace ombrix {
 
@@ -24,7 +24,7 @@ std::string joined(const MemberPath& path);
 
 // An open folder at or below D, shared by everything written in it.
 struct OpenFolder {
-  FileDescriptor fd;
+  Folder folder;
   std::string shown_as;  // its path as the user knows it: D joined with the components
 
   std::string child(const std::string& name) const;

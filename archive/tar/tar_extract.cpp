@@ -1,12 +1,8 @@
 #include "archive/tar/tar_extract.h"
 
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <unordered_set>
 
 #include "archive/safety/atomic_file.h"
@@ -16,6 +12,7 @@
 #include "archive/tar/tar_reader.h"
 #include "base/failure.h"
 #include "base/file_io.h"
+#include "base/file_system.h"
 
 namespace ombrix {
 namespace {
@@ -67,15 +64,6 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
   return chosen;
 }
 
-timespec modification_time(archive_entry* entry) {
-  return {.tv_sec = archive_entry_mtime(entry), .tv_nsec = archive_entry_mtime_nsec(entry)};
-}
-
-void set_modification_time(int fd, archive_entry* entry, const std::string& shown_as) {
-  const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, modification_time(entry)};
-  if (futimens(fd, times) != 0) throw system_failure(errno, shown_as);
-}
-
 // Writes the data where its blocks belong, so the holes of a sparse member stay holes.
 void write_file(LibarchiveReader& reader, archive_entry* entry, const MemberPath& path,
                 DestinationFolder& dest) {
@@ -84,16 +72,19 @@ void write_file(LibarchiveReader& reader, archive_entry* entry, const MemberPath
   reader.read_blocks([&](std::string_view block, std::uint64_t offset) {
     write_all_at(file.fd(), block.data(), block.size(), offset, file.destination());
   });
-  if (ftruncate(file.fd(), archive_entry_size(entry)) != 0)
-    throw system_failure(errno, file.destination());
+  set_file_size(file.fd(), static_cast<std::uint64_t>(archive_entry_size(entry)),
+                file.destination());
   file.set_mode(safe_file_mode(archive_entry_perm(entry)));
-  if (archive_entry_mtime_is_set(entry)) set_modification_time(file.fd(), entry, file.destination());
+  if (archive_entry_mtime_is_set(entry))
+    set_file_time(file.fd(), archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
+                  file.destination());
   file.commit();
 }
 
 struct FolderTime {
   MemberPath path;
-  timespec time;
+  std::int64_t seconds;
+  long nanoseconds;
 };
 
 }  // namespace
@@ -126,7 +117,8 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
       case AE_IFDIR:
         folder.open_folder(member.path);
         if (archive_entry_mtime_is_set(entry))
-          folder_times.push_back({member.path, modification_time(entry)});
+          folder_times.push_back(
+              {member.path, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)});
         break;
       case AE_IFREG:
         write_file(reader, entry, member.path, folder);
@@ -137,9 +129,8 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
   }
   // Writing into a folder sets its time, so folder times wait until every member is written.
   for (const FolderTime& made : folder_times) {
-    std::shared_ptr<const OpenFolder> opened = folder.open_folder(made.path);
-    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, made.time};
-    if (futimens(opened->fd.get(), times) != 0) throw system_failure(errno, opened->shown_as);
+    const std::shared_ptr<const OpenFolder> opened = folder.open_folder(made.path);
+    opened->folder.set_modification_time(made.seconds, made.nanoseconds, opened->shown_as);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "archive/formats.h"
 #include "archive/jobs.h"
+#include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_folder.h"
 #include "base/failure.h"
 #include "tests/archive/extraction_fixtures.h"
@@ -191,14 +192,17 @@ TEST(DestinationFolderWalk, FollowsLinksOnlyWhileTheyStayBelowTheDestination) {
   };
   DestinationFolder folder(dest);
   for (const Case& c : cases) {
-    std::string reached;
+    // A file written in the folder reached shows where that is.
+    const std::string probe = "probe-" + std::to_string(&c - cases.data());
     const std::string failure = failure_text([&] {
-      const auto opened = folder.open_folder(member_path(c.path));
-      reached = fs::relative(fs::read_symlink("/proc/self/fd/" + std::to_string(opened->fd.get())),
-                             fs::canonical(dest))
-                    .string();
+      AtomicFile file(folder.open_folder(member_path(c.path)), probe);
+      file.commit();
     });
-    EXPECT_EQ(failure.empty() ? reached : failure, c.outcome) << c.path;
+    if (!failure.empty()) {
+      EXPECT_EQ(failure, c.outcome) << c.path;
+    } else {
+      EXPECT_TRUE(fs::exists(dest + "/" + c.outcome + "/" + probe)) << c.path;
+    }
   }
   EXPECT_TRUE(fs::is_empty(dir / "outside"));
 }
