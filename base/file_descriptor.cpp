@@ -28,7 +28,7 @@ void FileDescriptor::reset() {
 }
 
 FileDescriptor open_for_reading(const std::string& path) {
-  FileDescriptor fd(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(sys::open_read_only(path));
   if (!fd.valid()) throw system_failure(errno, path);
   // A folder opens for reading on POSIX systems, but no reader can read it.
   if (file_info(fd.get(), path).is_folder()) throw system_failure(EISDIR, path);

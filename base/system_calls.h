@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The file-system calls the core makes, behind one thin seam. In the program each is the system
 // call itself; a test can arm a fault so that the Nth call of one kind fails with a chosen error
@@ -16,14 +16,22 @@ ssize_t read(int fd, void* buffer, std::size_t size);
 ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset);
 ssize_t write(int fd, const void* bytes, std::size_t size);
 ssize_t pwrite(int fd, const void* bytes, std::size_t size, off_t offset);
+int close(int fd);
+
+// Opens the file at `path` for reading, in binary and not inherited by children: the
+// descriptor, or -1 with errno set.
+int open_read_only(const std::string& path);
+
+// Tells the system that `fd` is read from start to end, so it reads ahead generously.
+void advise_sequential_reading(int fd);
+
+#ifndef _WIN32
+// Relative to open folders (the POSIX folder seam).
 int open(const char* path, int flags, mode_t mode = 0);
 int openat(int folder_fd, const char* name, int flags, mode_t mode = 0);
 int mkdirat(int folder_fd, const char* name, mode_t mode);
 int renameat(int from_folder_fd, const char* from, int to_folder_fd, const char* to);
-int close(int fd);
-
-// Tells the system that `fd` is read from start to end, so it reads ahead generously.
-void advise_sequential_reading(int fd);
+#endif
 
 // The kinds of call a fault can be armed on.
 enum class Call { read, pread, write, pwrite, open, mkdir, rename, close };

@@ -124,7 +124,7 @@ EntryValues entry_values(std::string_view header, std::string_view extra) {
 }  // namespace
 
 std::optional<ZipLayout> find_zip_layout(const std::string& path) {
-  const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor file(sys::open_read_only(path));
   if (!file.valid()) return std::nullopt;
   const int fd = file.get();
   const FileInfo info = file_info(fd, path);
