@@ -1,7 +1,5 @@
 #include "base/file_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -77,21 +75,6 @@ std::optional<std::string> read_exact_at(int fd, std::uint64_t offset, std::size
   if (read_full_at(fd, bytes.data(), size, offset) != static_cast<ssize_t>(size))
     return std::nullopt;
   return bytes;
-}
-
-std::string read_link(const std::string& path) { return read_link_at(AT_FDCWD, path, path); }
-
-std::string read_link_at(int folder_fd, const std::string& name, const std::string& shown_as) {
-  std::string target(256, '\0');
-  while (true) {
-    const ssize_t got = readlinkat(folder_fd, name.c_str(), target.data(), target.size());
-    if (got < 0) throw system_failure(errno, shown_as);
-    if (static_cast<std::size_t>(got) < target.size()) {
-      target.resize(static_cast<std::size_t>(got));
-      return target;
-    }
-    target.resize(target.size() * 2);  // it may have been cut: try again with more room
-  }
 }
 
 }  // namespace ombrix

@@ -35,11 +35,5 @@ std::size_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset
 // probes, which take an unreadable file as a file of another kind).
 std::optional<std::string> read_exact_at(int fd, std::uint64_t offset, std::size_t size);
 
-// The target of the symbolic link at `path`, whole however long it has grown since it was
-// examined. Throws Failure with the system's text.
-std::string read_link(const std::string& path);
-
-// read_link for the link `name` in the open folder `folder_fd`; `shown_as` names it in failures.
-std::string read_link_at(int folder_fd, const std::string& name, const std::string& shown_as);
 
 }  // namespace ombrix

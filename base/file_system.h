@@ -55,6 +55,10 @@ std::vector<std::string> list_folder(const std::string& folder);
 // not exist.
 std::optional<std::uint64_t> free_bytes(const std::string& path);
 
+// The target of the link at `path` (a symbolic link; on Windows a junction too), whole however
+// long it has grown since it was examined. Throws Failure with the system's text.
+std::string read_link(const std::string& path);
+
 // The path of the running program.
 std::string program_file();
 

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,8 +10,8 @@
 #include <memory>
 
 #include "base/failure.h"
-#include "base/file_io.h"
 #include "base/file_system.h"
+#include "base/posix_links.h"
 
 namespace ombrix {
 namespace {
@@ -66,6 +67,8 @@ std::optional<std::uint64_t> free_bytes(const std::string& path) {
   if (statvfs(path.c_str(), &status) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
+
+std::string read_link(const std::string& path) { return link_target_at(AT_FDCWD, path, path); }
 
 std::string program_file() { return read_link("/proc/self/exe"); }
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "base/file_io.h"
+#include "base/posix_links.h"
 #include "base/file_system.h"
 #include "base/folder.h"
 #include "base/system_calls.h"
@@ -60,7 +60,7 @@ bool Folder::make_child(const std::string& name, const std::string& shown_as) co
 }
 
 std::string Folder::link_target(const std::string& name, const std::string& shown_as) const {
-  return read_link_at(fd_.get(), name, shown_as);
+  return link_target_at(fd_.get(), name, shown_as);
 }
 
 void Folder::remove_empty_child(const std::string& name) const {

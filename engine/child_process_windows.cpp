@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "base/failure.h"
-#include "base/windows_text.h"
+#include "base/win32.h"
 #include "engine/child_process.h"
 
 namespace ombrix {

@@ -4,7 +4,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
-#include "base/windows_text.h"
+#include "base/win32.h"
 #include "engine/codeset_conversion.h"
 
 namespace ombrix {

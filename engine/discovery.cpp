@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/paths.h"
 #include "engine/path_search.h"
 #include "engine/resource_path.h"
 #include "base/text.h"
@@ -78,7 +79,7 @@ std::vector<std::string> winrar_candidates(const DiscoveryPlaces& places) {
 std::optional<std::string> first_existing_file(const std::vector<std::string>& candidates) {
   for (const std::string& candidate : candidates) {
     std::error_code unreachable;  // a candidate that cannot be examined is no engine
-    if (std::filesystem::is_regular_file(candidate, unreachable)) return candidate;
+    if (std::filesystem::is_regular_file(filesystem_path(candidate), unreachable)) return candidate;
   }
   return std::nullopt;
 }
@@ -97,7 +98,7 @@ std::optional<std::string> external_engine() {
 }
 
 bool is_seven_zip(const std::string& engine_path) {
-  const std::string file_name = std::filesystem::path(engine_path).filename().string();
+  const std::string file_name = base_name(engine_path);
   return text::ascii_lower(file_name).starts_with("7z");
 }
 

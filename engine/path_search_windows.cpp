@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/windows_text.h"
+#include "base/win32.h"
 #include "engine/path_search.h"
 
 namespace ombrix {

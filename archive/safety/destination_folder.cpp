@@ -24,7 +24,7 @@ void push_front_components(std::deque<std::string>& pending, const std::string& 
 // Makes D and the folders above it that are missing (the user's own choice of place).
 void create_folders(const std::string& folder) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(filesystem_path(folder), error);
   if (error) throw system_failure(error.value(), folder);
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<const OpenFolder> DestinationFolder::walk(const MemberPath& fold
       // Never above D; at the file system's root ".." stays where it is, as the system's does.
       if (way.size() > 1)
         way.pop_back();
-      else if (real_root_ != "/")
+      else if (root_length(real_root_) < real_root_.size())
         throw Failure(unsafe_text);
       continue;
     }
@@ -114,9 +114,9 @@ std::shared_ptr<const OpenFolder> DestinationFolder::walk(const MemberPath& fold
     }
     if (++links > max_links) throw Failure(unsafe_text);
     const std::string target = here.folder.link_target(part, next->shown_as);
-    if (!target.empty() && target[0] == '/') {
+    if (root_length(target) > 0) {
       // An absolute target may lead back into D by D's real path, and nowhere else.
-      const std::string root = real_root_ == "/" ? "/" : real_root_ + "/";
+      const std::string root = real_root_.ends_with('/') ? real_root_ : real_root_ + "/";
       if (target != real_root_ && !target.starts_with(root)) throw Failure(unsafe_text);
       way.resize(1);
       push_front_components(pending, target.substr(std::min(target.size(), root.size())));

@@ -9,6 +9,7 @@
 
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/file_system.h"
 #include "base/system_calls.h"
 #include "archive/stream/gzip_writer.h"
 #include "base/text.h"

@@ -31,10 +31,6 @@ constexpr std::size_t piece_size = 256 * 1024;
 constexpr std::size_t worker_limit = 2;
 constexpr std::size_t look_ahead = 64;
 
-bool is_separator(char c, Platform platform) {
-  return c == '/' || (platform == Platform::windows && c == '\\');
-}
-
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Windows refuses these characters and drops trailing dots and blanks from names by itself.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/file_descriptor.h"
+#include "base/file_system.h"
 #include "base/system_calls.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/files.h"
