@@ -1,7 +1,7 @@
 #include <tcl.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/ombrix.h"
@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
   // Jobs still running are abandoned; their unfinished temporary files go with them.
   ombrix::remove_unfinished_files();
   std::fflush(nullptr);
-  _exit(0);
+  std::_Exit(0);
 }

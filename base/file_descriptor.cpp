@@ -1,9 +1,5 @@
 #include "base/file_descriptor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "base/failure.h"

@@ -2,7 +2,8 @@
 
 namespace ombrix {
 
-// What every Ombrix program sets for its whole process once at start, before any job runs:
+// What every Ombrix program sets for its whole process once at start, before any job runs. On
+// POSIX systems:
 // - the character type (LC_CTYPE) from the environment, "C.UTF-8" when that leaves the plain C
 //   locale: names outside ASCII need a UTF-8 locale (libarchive crashes on them in the C locale);
 // - the time zone pinned to the system's (TZ=":/etc/localtime" when TZ is unset): otherwise glibc

@@ -1,7 +1,5 @@
 #include "archive/stream/gzip_reader.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 

@@ -1,8 +1,5 @@
 #include "archive/tar/tar_gz_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>

@@ -1,6 +1,5 @@
 #include "archive/zip/zip_extract.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>

@@ -1,8 +1,5 @@
 #include "archive/zip/zip_file_window.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,5 @@
 #include "archive/zip/zip_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "archive/zip/zip_error.h"
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
+#include "base/local_time.h"
 #include "base/system_calls.h"
 
 namespace ombrix {
@@ -193,11 +191,11 @@ std::time_t local_time_of(int year, int month, int day, int hour, int minute, in
 std::time_t zip_storable_time(std::time_t modified) {
   auto first = [] { return local_time_of(1980, 1, 1, 0, 0, 0); };
   auto last = [] { return local_time_of(2107, 12, 31, 23, 59, 58); };
-  std::tm local{};
+  const std::optional<std::tm> local = local_time(modified);
   // A time too far out for the calendar functions lies far outside the format too.
-  if (localtime_r(&modified, &local) == nullptr) return modified < 0 ? first() : last();
-  if (local.tm_year < 80) return first();
-  if (local.tm_year > 207) return last();
+  if (!local) return modified < 0 ? first() : last();
+  if (local->tm_year < 80) return first();
+  if (local->tm_year > 207) return last();
   return modified;
 }
 
