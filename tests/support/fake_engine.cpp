@@ -1,7 +1,5 @@
 #include "tests/support/fake_engine.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,36 +9,24 @@
 namespace ombrix::testing {
 namespace {
 
-// Single-quotes `s` for sh; the bytes pass through unchanged, invalid UTF-8 included.
-std::string sh_quote(const std::string& s) {
-  std::string quoted = "'";
-  for (char c : s) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
+std::string to_hex(const std::string& bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex = ":";  // never empty, so the script reads as four words
+  for (const char c : bytes) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 0xF];
   }
-  return quoted + "'";
+  return hex;
 }
 
 }  // namespace
 
 void write_fake_engine(const std::string& path, const FakeEngineScript& script) {
-  // Each call is recorded as its argument count and then its arguments, every field ended by a
-  // NUL, so empty arguments and arguments holding line breaks survive.
-  std::string body = "#!/bin/sh\n";
-  body += "{ printf '%s\\0' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } >> " +
-          sh_quote(path + ".args") + "\n";
-  // What the engine finds on its standard input, line by line, every call's after the one
-  // before; with shell built-ins only, as the tests' search path may hold nothing else.
-  body += "while IFS= read -r line; do printf '%s\\n' \"$line\"; done >> " +
-          sh_quote(path + ".stdin") + "\n";
-  body += "printf '%s' " + sh_quote(script.out) + "\n";
-  body += "printf '%s' " + sh_quote(script.err) + " >&2\n";
-  if (script.signal != 0) body += "kill -" + std::to_string(script.signal) + " $$\n";
-  body += "exit " + std::to_string(script.exit_code) + "\n";
-  write_file(path, body);
-  chmod(path.c_str(), 0755);
+  std::filesystem::copy_file(OMBRIX_FAKE_ENGINE_PATH, path,
+                             std::filesystem::copy_options::overwrite_existing);
+  write_file(path + ".script", std::to_string(script.exit_code) + " " +
+                                   std::to_string(script.signal) + " " + to_hex(script.out) +
+                                   " " + to_hex(script.err) + "\n");
 }
 
 std::string recorded_input(const std::string& path) {
