@@ -133,7 +133,7 @@ TEST(SevenZipCreation, RealSevenZipEncryptsNamesWithAPassword) {
   const std::optional<std::string> seven_zip = find_7zip();
   if (!seven_zip) GTEST_SKIP() << "7-Zip is not installed";
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::vector<std::string> sources = {dir / "a.txt", dir / "Photos"};
   auto listing = [&](const std::string& archive, const std::string& password) {
     return run_child(*seven_zip, {"l", "-slt", "-p" + password, archive});

@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 
 TEST(CreateTarGz, AddsEachSourceUnderItsBaseNameWithEveryFolderBeforeItsContents) {
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::string dest = dir / "out.tar.gz";
 
   EXPECT_EQ(jobs::create_tar_gz(dest, {dir / "a.txt", dir / "Photos"}),
@@ -74,7 +74,7 @@ TEST(CreateTarGz, StoresSymbolicLinksAsLinksAndRepeatedHardLinksAsHardLinks) {
 
 TEST(CreateTarGz, LeavesTheArchiveBeingWrittenOut) {
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::string dest = dir / "Photos/out.tar.gz";
   write_file(dest, "an older archive");
 

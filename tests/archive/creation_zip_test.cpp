@@ -33,7 +33,7 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
 
 TEST(CreateZip, NamesChosenFilesByBaseAndFolderFilesFromTheFolderName) {
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::string dest = dir / "out.zip";
 
   EXPECT_EQ(jobs::create_zip(dest, {dir / "a.txt", dir / "Photos"}, std::nullopt),
@@ -78,7 +78,7 @@ TEST(CreateZip, KeepsEveryByteOfLargeAndEmptyFiles) {
 
 TEST(CompressFolder, WritesFolderEntriesForEmptyFoldersAfterEveryFile) {
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::string dest = dir / "Photos.zip";
   const std::time_t before = std::time(nullptr);
 
@@ -141,7 +141,7 @@ TEST(CreateZip, EmptyFolderGivesAnArchiveWithoutEntries) {
 
 TEST(CreateZip, LeavesTheArchiveBeingWrittenOutOfTheWalk) {
   TempDir dir;
-  make_photos(dir.path());
+  make_photos(dir.path().string());
   const std::string dest = dir / "Photos/out.zip";
   write_file(dest, "an older archive");  // neither it nor the new one may come in
 

@@ -60,7 +60,7 @@ class CreationCliTest : public ::testing::Test {
 };
 
 TEST_F(CreationCliTest, WritesZipAndTarGzArchives) {
-  make_photos(dir_.path());
+  make_photos(dir_.path().string());
   const std::string zip = dir_ / "out.zip";
   const std::string tar = dir_ / "out.tar.gz";
 
@@ -76,7 +76,7 @@ TEST_F(CreationCliTest, WritesZipAndTarGzArchives) {
 }
 
 TEST_F(CreationCliTest, ZipFolderWritesBesideTheFolderAndReplacesOnlyWhenAsked) {
-  make_photos(dir_.path());
+  make_photos(dir_.path().string());
   const std::string dest = dir_ / "Photos.zip";
 
   const ChildOutcome first = cli({"zip-folder", dir_ / "Photos/"});

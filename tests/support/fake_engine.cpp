@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/support/files.h"
 
@@ -53,19 +54,33 @@ std::vector<std::vector<std::string>> recorded_calls(const std::string& path) {
   return calls;
 }
 
+namespace {
+
+// Sets or, with no value, removes an environment variable; on Windows for the process's children
+// too, which get the system's copy.
+void put_environment(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+#endif
+}
+
+}  // namespace
+
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) {
     had_value_ = true;
     old_value_ = old;
   }
-  setenv(name_.c_str(), value.c_str(), 1);
+  put_environment(name_, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-  if (had_value_)
-    setenv(name_.c_str(), old_value_.c_str(), 1);
-  else
-    unsetenv(name_.c_str());
+  put_environment(name_, had_value_ ? std::optional<std::string>(old_value_) : std::nullopt);
 }
 
 }  // namespace ombrix::testing
