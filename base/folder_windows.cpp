@@ -216,15 +216,19 @@ void Folder::name_file(NewFile& file, const std::string& name, const std::string
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd.get()));
   // Written through before it gets its name, as a replacing move with write-through would be.
   if (!FlushFileBuffers(handle)) throw windows_failure(GetLastError(), shown_as);
+  // Straight to the system: kernelbase's FileRenameInfo reads the name as a path of its own and
+  // drops the folder it is relative to (under Wine at least).
   std::string buffer(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(wchar_t), '\0');
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = TRUE;
   rename->RootDirectory = handle_;
   rename->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, wide.data(), wide.size() * sizeof(wchar_t));
-  if (!SetFileInformationByHandle(handle, FileRenameInfo, rename,
-                                  static_cast<DWORD>(buffer.size())))
-    throw windows_failure(GetLastError(), shown_as);
+  IO_STATUS_BLOCK status_block{};
+  const NTSTATUS status =
+      NtSetInformationFile(handle, &status_block, rename, static_cast<ULONG>(buffer.size()),
+                           static_cast<FILE_INFORMATION_CLASS>(FileRenameInformation));
+  if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
   file.hidden_name.clear();
   const int fd = file.fd.release();
   if (sys::close(fd) != 0) throw system_failure(errno, shown_as);

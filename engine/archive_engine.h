@@ -15,9 +15,9 @@ using Args = std::vector<std::string>;
 // What one line of an engine's bare listing tells of a member.
 struct ListedEntry {
   std::string name;
-  std::optional<std::uint64_t> size;
-  std::optional<std::uint64_t> packed;
-  std::optional<bool> folder;  // absent when the line does not say
+  std::optional<std::uint64_t> size{};
+  std::optional<std::uint64_t> packed{};
+  std::optional<bool> folder{};  // absent when the line does not say
 
   bool operator==(const ListedEntry&) const = default;
 };
