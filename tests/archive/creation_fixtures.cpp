@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -19,8 +20,6 @@
 
 namespace ombrix::testing {
 namespace {
-
-constexpr uid_t nobody = 65534;
 
 std::uint32_t little_endian(const std::string& bytes, std::size_t at, int width) {
   std::uint32_t value = 0;
@@ -39,10 +38,19 @@ void make_photos(const std::string& root) {
 }
 
 void set_mtime(const std::string& path, std::time_t seconds, long nanoseconds) {
+#ifdef _WIN32
+  // Windows keeps no times on the links these tests make (they make none there).
+  const auto since_epoch = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type(
+                std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+                    since_epoch + std::chrono::seconds(11644473600LL))));
+#else
   const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
                              {.tv_sec = seconds, .tv_nsec = nanoseconds}};
   if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
     throw std::runtime_error("cannot date " + path);
+#endif
 }
 
 std::vector<std::string> folder_names(const std::string& folder) {
@@ -54,10 +62,14 @@ std::vector<std::string> folder_names(const std::string& folder) {
 }
 
 void as_unprivileged_user(const std::function<void()>& run) {
+#ifdef _WIN32
+  run();  // Windows gives no process the power over permissions that root has
+#else
   if (geteuid() != 0) {
     run();
     return;
   }
+  constexpr uid_t nobody = 65534;
   if (setegid(nobody) != 0 || seteuid(nobody) != 0) throw std::runtime_error("cannot seteuid");
   struct Restore {
     ~Restore() {
@@ -65,6 +77,7 @@ void as_unprivileged_user(const std::function<void()>& run) {
     }
   } restore;
   run();
+#endif
 }
 
 std::vector<StoredEntry> read_zip(const std::string& path) {

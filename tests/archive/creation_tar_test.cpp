@@ -49,6 +49,7 @@ TEST(CreateTarGz, SortsEachFolderByCodePoint) {
             (Names{"S/", "S/1", "S/B", "S/a/", "S/a/z", "S/b", "S/\u00e9"}));
 }
 
+#ifndef _WIN32  // symbolic and hard links as POSIX systems make them
 TEST(CreateTarGz, StoresSymbolicLinksAsLinksAndRepeatedHardLinksAsHardLinks) {
   TempDir dir;
   write_file(dir / "S/first", "shared content");
@@ -71,6 +72,7 @@ TEST(CreateTarGz, StoresSymbolicLinksAsLinksAndRepeatedHardLinksAsHardLinks) {
   EXPECT_EQ(members[4].symlink, "first");
   EXPECT_EQ(members[5].symlink, "..");  // a link to a folder is not followed
 }
+#endif
 
 TEST(CreateTarGz, LeavesTheArchiveBeingWrittenOut) {
   TempDir dir;

@@ -165,6 +165,7 @@ TEST_F(TarExtraction, AFolderRowMakesTheEmptyFolderOnly) {
   EXPECT_TRUE(fs::is_empty(dest + "/docs"));
 }
 
+#ifndef _WIN32  // POSIX permissions and owners
 TEST_F(TarExtraction, PermissionsAreMadeSafeAndOwnersNotApplied) {
   struct Case {
     unsigned stored;
@@ -194,6 +195,7 @@ TEST_F(TarExtraction, PermissionsAreMadeSafeAndOwnersNotApplied) {
   EXPECT_EQ(folder.st_mode & 07777, 0777 & ~mask);
   EXPECT_EQ(safe_file_mode(06777), 0755u);
 }
+#endif
 
 TEST_F(TarExtraction, ModificationTimesOfFilesAndFoldersAreRestored) {
   write_tar_items(tar, {{.name = "docs/", .kind = TarKind::folder, .mtime = 1'200'000'000},

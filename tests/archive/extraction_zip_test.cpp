@@ -8,6 +8,7 @@
 
 #include "archive/safety/destination_check.h"
 #include "archive/zip/zip_extract.h"
+#include "base/file_system.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/failure_text.h"
@@ -147,7 +148,7 @@ TEST_F(ZipExtraction, SymbolicLinkEntriesBecomeRegularFiles) {
       zip_file_add(archive, "link", zip_source_buffer(archive, target.data(), target.size(), 0), 0);
   ASSERT_GE(index, 0);
   zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                   (S_IFLNK | 0777u) << 16);
+                                   (file_type::link | 0777u) << 16);
   ASSERT_EQ(zip_close(archive), 0);
 
   EXPECT_EQ(extract(), "");
@@ -155,6 +156,7 @@ TEST_F(ZipExtraction, SymbolicLinkEntriesBecomeRegularFiles) {
   EXPECT_EQ(read_file(dest + "/link"), target);
 }
 
+#ifndef _WIN32  // POSIX permissions and the umask
 TEST_F(ZipExtraction, FilesGetDefaultPermissionsAndTheTimeOfExtraction) {
   write_file(zip, raw_zip({{.name = "a.txt", .data = "a"}}));  // dated 1980-01-01
   EXPECT_EQ(extract(), "");
@@ -165,6 +167,7 @@ TEST_F(ZipExtraction, FilesGetDefaultPermissionsAndTheTimeOfExtraction) {
   EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
   EXPECT_GT(info.st_mtime, 315'619'200);  // later than 1980-01-02: the stored date is not applied
 }
+#endif
 
 // A ZIP with a plain entry a.txt and an entry b.txt made as `how` says; D already holds a file
 // b.txt, which a failed extraction must leave as it was.

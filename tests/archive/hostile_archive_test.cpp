@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +73,7 @@ class HostileArchive : public ::testing::Test {
   std::string outside = dir / "outside";
 };
 
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST_F(HostileArchive, AnAbsoluteTarNameIsCheckedInTheFormItIsWritten) {
   // D/tmp leads out; the name is D's own absolute path, so taken as given it lies inside D, but
   // it is written below D with its leading "/" stripped, through D/tmp.
@@ -86,6 +90,7 @@ TEST_F(HostileArchive, AnAbsoluteTarNameIsCheckedInTheFormItIsWritten) {
   EXPECT_EQ(extract(dir / "a.tar"), "");
   EXPECT_EQ(read_file(dest + "/" + dest.substr(1) + "/x.txt"), "escaped");
 }
+#endif
 
 TEST_F(HostileArchive, OverlappingZipEntriesAreRefusedBeforeAnythingIsWritten) {
   write_zip(dir / "one.zip", {{.name = "zeros.bin", .content = std::string(1 << 20, '\0')}});
@@ -111,6 +116,7 @@ TEST_F(HostileArchive, ZipDataLongerThanDeclaredFailsItsEntryAndLeavesNothing) {
   EXPECT_EQ(tree_of(dest), (std::map<std::string, std::string>{{"a.txt", "file: first"}}));
 }
 
+#ifndef _WIN32  // sparse files as GNU tar writes them and POSIX shows them
 TEST_F(HostileArchive, SparseTarMembersStaySparseAndCountWithTheSizeTheyDeclare) {
   constexpr long long gib = 1LL << 30;
   const std::string data(4096, 'd');
@@ -145,12 +151,19 @@ TEST_F(HostileArchive, SparseTarMembersStaySparseAndCountWithTheSizeTheyDeclare)
   EXPECT_TRUE(extract(dir / "record.tar").starts_with("Not enough free space: "));
   EXPECT_FALSE(fs::exists(dest + "/x"));
 }
+#endif
 
 TEST_F(HostileArchive, StrongEncryptionFailsWithoutLeakingTheArchive) {
   // Bits 0 and 6: encrypted with a method libzip cannot undo.
   write_file(dir / "strong.zip", raw_zip({{.name = "secret.txt", .data = "xxxx", .flags = 0x41}}));
   auto open_descriptors = [] {
+#ifdef _WIN32
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    return static_cast<long>(handles);
+#else
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+#endif
   };
   const auto before = open_descriptors();
   for (int i = 0; i < 20; ++i) {
@@ -162,6 +175,7 @@ TEST_F(HostileArchive, StrongEncryptionFailsWithoutLeakingTheArchive) {
 }
 
 // The walk below D, on its own: links are followed only while they stay below D.
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST(DestinationFolderWalk, FollowsLinksOnlyWhileTheyStayBelowTheDestination) {
   TempDir dir;
   const std::string dest = dir / "D";
@@ -206,6 +220,7 @@ TEST(DestinationFolderWalk, FollowsLinksOnlyWhileTheyStayBelowTheDestination) {
   }
   EXPECT_TRUE(fs::is_empty(dir / "outside"));
 }
+#endif
 
 }  // namespace
 }  // namespace ombrix::testing

@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -89,7 +91,9 @@ void write_tar_items(const std::string& path, const std::vector<TarItem>& items,
     archive_entry_set_gid(e, item.owner);
     if (item.kind == TarKind::symlink) archive_entry_set_symlink_utf8(e, item.target.c_str());
     if (item.kind == TarKind::hardlink) archive_entry_set_hardlink_utf8(e, item.target.c_str());
+#ifndef _WIN32
     if (item.kind == TarKind::char_device) archive_entry_set_rdev(e, makedev(1, 3));
+#endif
     const bool has_data = item.kind == TarKind::file;
     archive_entry_set_size(e, has_data ? static_cast<la_int64_t>(item.content.size()) : 0);
 
@@ -114,6 +118,10 @@ void write_tar(const std::string& path, const std::vector<TarMember>& members,
 
 bool write_sparse_tar(const std::string& path, const std::string& name, long long size,
                       long long offset, const std::string& data) {
+#ifdef _WIN32
+  (void)path, (void)name, (void)size, (void)offset, (void)data;
+  return false;  // no GNU tar there
+#else
   const std::optional<std::string> tar = find_on_search_path("tar");
   if (!tar) return false;
   const std::string folder = path + ".source";
@@ -129,6 +137,7 @@ bool write_sparse_tar(const std::string& path, const std::string& name, long lon
   std::filesystem::remove_all(folder);
   if (run.exit_code != 0) throw std::runtime_error("tar failed: " + run.err);
   return true;
+#endif
 }
 
 std::string raw_tar_with_name(const std::string& name, const std::string& content, char type) {

@@ -29,7 +29,11 @@ struct ArmedFault {
 };
 
 FileDescriptor new_file(const std::string& path) {
+#ifdef _WIN32
+  return FileDescriptor(::_open(path.c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, 0644));
+#else
   return FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+#endif
 }
 
 const std::string kData = std::string(100000, 'a') + std::string(100000, 'b');
@@ -107,6 +111,7 @@ TEST(ReadAt, ReadsToTheEndOfTheFileThroughShortAndInterruptedReads) {
             path + ": Input/output error");
 }
 
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST(ReadLink, GivesTheWholeTargetOfALongLink) {
   TempDir dir;
   const std::string target = std::string(300, 'x') + "/" + std::string(400, 'y');
@@ -115,6 +120,7 @@ TEST(ReadLink, GivesTheWholeTargetOfALongLink) {
   EXPECT_EQ(failure_text([&] { read_link(dir / "missing"); }),
             dir / "missing" + ": No such file or directory");
 }
+#endif
 
 }  // namespace
 }  // namespace ombrix

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/child_process.h"
+#include "tests/cli/run_cli.h"
 #include "engine/discovery.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/engine/scoped_cwd.h"
@@ -14,9 +14,7 @@
 namespace ombrix::testing {
 namespace {
 
-ChildOutcome cli(const std::vector<std::string>& arguments) {
-  return run_child(OMBRIX_CLI_PATH, arguments);
-}
+ChildOutcome cli(const std::vector<std::string>& arguments) { return run_cli(arguments); }
 
 TEST(CliList, PrintsOneRowPerMemberThenTheCount) {
   TempDir dir;

@@ -1,19 +1,15 @@
 // The creation commands of ombrix-cli as a script sees them: arguments, the password on standard
 // input, outputs and exit codes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
 #include "engine/child_process.h"
 #include "tests/archive/creation_fixtures.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace ombrix::testing {
 namespace {
@@ -21,29 +17,9 @@ namespace {
 using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-// Runs ombrix-cli with `input` on its standard input (through files, so no shell is involved).
+// Runs ombrix-cli with `input` on its standard input.
 ChildOutcome cli(const Args& arguments, const std::string& input = "") {
-  TempDir io;
-  write_file(io / "in", input);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (io / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (io / "out").c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, (io / "err").c_str(), O_WRONLY | O_CREAT, 0600);
-  std::vector<std::string> words = {OMBRIX_CLI_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int started = posix_spawn(&child, OMBRIX_CLI_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) throw std::runtime_error("cannot start ombrix-cli");
-  int status = 0;
-  waitpid(child, &status, 0);
-  return ChildOutcome{.exit_code = static_cast<unsigned long>(WEXITSTATUS(status)),
-                      .out = read_file(io / "out"),
-                      .err = read_file(io / "err")};
+  return run_cli(arguments, input);
 }
 
 // Fake engines alone on the search path.

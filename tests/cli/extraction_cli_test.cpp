@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/child_process.h"
+#include "tests/cli/run_cli.h"
 #include "tests/support/files.h"
 #include "tests/support/seven_zip_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -15,12 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs ombrix-cli with `input` piped to its standard input.
 ChildOutcome cli(const std::vector<std::string>& arguments, const std::string& input = "") {
-  std::vector<std::string> words = {"-c", "input=$1; shift; printf '%s' \"$input\" | \"$@\"", "sh",
-                                    input, OMBRIX_CLI_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  return run_child("/bin/sh", words);
+  return run_cli(arguments, input);
 }
 
 TEST(CliExtract, ExtractsEverythingOrTheNamedEntries) {

@@ -127,6 +127,7 @@ TEST(DiscoveryTest, FirstExistingFileSkipsFoldersAndMissingPathsAndFollowsLinks)
   }
 }
 
+#ifndef _WIN32  // the POSIX engines' names, executable files
 // Programs on a search path of their own, so only the engines a case names can be found.
 class FindEngineTest : public ::testing::Test {
  protected:
@@ -179,6 +180,8 @@ TEST_F(FindEngineTest, AFolderNamedLikeTheEngineIsNoEngine) {
   install({"7za"});
   EXPECT_EQ(find_7zip(), (bin_ / "7za").string()) << "looked up afresh, not remembered";
 }
+
+#endif
 
 TEST(DiscoveryTest, ASevenZipRunIsOneWhoseFileNameBeginsWith7z) {
   struct Case {

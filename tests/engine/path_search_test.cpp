@@ -20,6 +20,33 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempDir;
 
+#ifdef _WIN32
+// Windows: PATH split at ";", quotes dropped, names with their ".exe", and the current folder
+// never searched first (a program dropped there must not pass for 7-Zip).
+TEST(PathSearchTest, FindsTheFirstFileInPathOrderButNeverInTheCurrentFolder) {
+  TempDir tmp;
+  testing::write_file(tmp / "first/tool.exe", "MZ");
+  testing::write_file(tmp / "second/tool.exe", "MZ");
+  testing::write_file(tmp / "here/tool.exe", "MZ");
+  std::filesystem::create_directories(tmp / "folder/tool.exe");  // a folder is no program
+  testing::ScopedCwd cwd(tmp.path() / "here");
+  struct Case {
+    std::string path_value;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {tmp / "folder" + ";" + tmp / "first" + ";" + tmp / "second", tmp / "first\\tool.exe"},
+      {"\"" + tmp / "second" + "\";" + tmp / "first", tmp / "second\\tool.exe"},
+      {";" + tmp / "missing" + ";;" + tmp / "second\\", tmp / "second\\tool.exe"},
+      {tmp / "folder", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv path("PATH", c.path_value);
+    EXPECT_EQ(find_on_search_path("tool.exe"), c.expected) << "PATH=" << c.path_value;
+  }
+}
+#else
 void write_program(const std::string& path) {
   testing::write_file(path, "#!/bin/sh\n");
   chmod(path.c_str(), 0755);
@@ -75,6 +102,8 @@ TEST(PathSearchTest, WithoutPathTheSystemDefaultPathIsSearched) {
   ASSERT_TRUE(sh.has_value());
   EXPECT_TRUE(*sh == "/bin/sh" || *sh == "/usr/bin/sh") << *sh;
 }
+
+#endif
 
 }  // namespace
 }  // namespace ombrix

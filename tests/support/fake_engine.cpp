@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/platform.h"
 #include "tests/support/files.h"
 
 namespace ombrix::testing {
@@ -22,8 +23,12 @@ std::string to_hex(const std::string& bytes) {
 
 }  // namespace
 
+std::string program_path(const std::string& path) {
+  return this_platform == Platform::windows ? path + ".exe" : path;
+}
+
 void write_fake_engine(const std::string& path, const FakeEngineScript& script) {
-  std::filesystem::copy_file(OMBRIX_FAKE_ENGINE_PATH, path,
+  std::filesystem::copy_file(OMBRIX_FAKE_ENGINE_PATH, program_path(path),
                              std::filesystem::copy_options::overwrite_existing);
   write_file(path + ".script", std::to_string(script.exit_code) + " " +
                                    std::to_string(script.signal) + " " + to_hex(script.out) +

@@ -14,10 +14,13 @@ struct FakeEngineScript {
   int signal = 0;
 };
 
-// Writes an executable shell script at `path` that behaves as `script` says, appends each
+// Puts a fake engine at program_path(`path`) that behaves as `script` says, appends each
 // argument it gets to `path` + ".args" and its standard input to `path` + ".stdin" (one call
 // after another).
 void write_fake_engine(const std::string& path, const FakeEngineScript& script);
+
+// The program file of the engine named by `path`: `path` itself, with ".exe" on Windows.
+std::string program_path(const std::string& path);
 
 // What the fake engine at `path` read on its standard input, all its calls together.
 std::string recorded_input(const std::string& path);

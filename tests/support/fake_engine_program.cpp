@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  const std::string self = ombrix::program_file();
+  // What the tests name the engine: its program file without Windows' ".exe".
+  std::string self = ombrix::program_file();
+  if (self.ends_with(".exe")) self.resize(self.size() - 4);
   const std::vector<std::string> words = arguments(argc, argv);
   {
     // The count, then each argument, each ended by a NUL: empty arguments and line breaks stay.
