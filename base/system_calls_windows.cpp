@@ -29,8 +29,10 @@ int errno_for(DWORD error) {
   }
 }
 
-// ReadFile and WriteFile at an offset of their own move the handle's file pointer: that is the
-// reason every reader opens its own descriptor.
+// ReadFile and WriteFile at an offset of their own move the handle's file pointer, which POSIX's
+// pread and pwrite leave alone: the pointer is put back, so a reader that reads on from it (the
+// TAR reader after the gzip probe) starts where it was. Every reader opens its own descriptor,
+// so no other thread moves it meanwhile.
 template <typename Call>
 ssize_t at_offset(int fd, off_t offset, Call&& call) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -38,6 +40,14 @@ ssize_t at_offset(int fd, off_t offset, Call&& call) {
     errno = EBADF;
     return -1;
   }
+  LARGE_INTEGER here{};
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(handle, zero, &here, FILE_CURRENT);
+  struct PutBack {
+    HANDLE handle;
+    LARGE_INTEGER position;
+    ~PutBack() { SetFilePointerEx(handle, position, nullptr, FILE_BEGIN); }
+  } put_back{handle, here};
   OVERLAPPED position{};
   position.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
   position.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);

@@ -16,7 +16,7 @@ std::map<std::string, std::string> tree_of(const std::string& root) {
   std::map<std::string, std::string> tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
+    const std::string relative = fs::relative(it->path(), root).generic_string();
     if (it->is_symlink())
       tree[relative] = "link to " + fs::read_symlink(it->path()).string();
     else if (it->is_directory())
@@ -33,7 +33,7 @@ std::map<std::string, std::string> with_added(std::map<std::string, std::string>
     before[path] = entry;
     for (fs::path folder = fs::path(path).parent_path(); !folder.empty();
          folder = folder.parent_path())
-      before.emplace(folder.string(), "folder");
+      before.emplace(folder.generic_string(), "folder");
   }
   return before;
 }

@@ -15,8 +15,15 @@ class ScopedCtypeLocale {
   ScopedCtypeLocale(const ScopedCtypeLocale&) = delete;
   ScopedCtypeLocale& operator=(const ScopedCtypeLocale&) = delete;
 
-  // Whether the system has the locale asked for.
-  bool applied() const { return applied_; }
+  // Whether the system has the locale asked for. On Windows the engines' output is read in the
+  // process's code page, which the programs' manifest makes UTF-8: no locale is needed there.
+  bool applied() const {
+#ifdef _WIN32
+    return true;
+#else
+    return applied_;
+#endif
+  }
 
  private:
   std::string old_;
