@@ -19,7 +19,7 @@
 namespace ombrix::cli {
 namespace {
 
-constexpr const char* version_text = "ombrix-cli 0.1.0";
+constexpr const char* version_text = "ombrix-cli " OMBRIX_VERSION;
 
 // What one command line asked for: the words after the command name, without switches.
 struct Invocation {
@@ -143,9 +143,13 @@ const std::vector<Command>& commands() {
   return table;
 }
 
+// One usage line a command, as the man page's synopsis reads them.
 void print_usage(std::FILE* stream) {
-  std::fprintf(stream, "Usage: ombrix-cli COMMAND ARGUMENTS...\n\nCommands:\n");
-  for (const Command& command : commands()) std::fprintf(stream, "  ombrix-cli %s\n", command.usage);
+  const char* lead = "Usage:";
+  for (const Command& command : commands()) {
+    std::fprintf(stream, "%s ombrix-cli %s\n", lead, command.usage);
+    lead = "  or: ";
+  }
   std::fprintf(stream, "\nPasswords are read from standard input (one line), never from the arguments.\n");
 }
 

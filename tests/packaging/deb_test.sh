@@ -114,7 +114,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 for program in ombrix ombrix-cli; do
   page=/usr/share/man/man1/$program.1.gz
-  if [ -f "$root$page" ] && zcat "$root$page" | grep -qF 'zip\-folder'; then
+  if [ -f "$root$page" ] && zcat "$root$page" | grep -qE 'zip(\\)?-folder'; then
     pass
   else
     fail "no man page with the options of $program at $page"
