@@ -26,6 +26,22 @@ bool names_existing_file(const std::string& path) {
   return info && info->is_regular();
 }
 
+// The archive a command line names when nothing at all stands at that path: the operand of
+// --extract, or a first argument that is no switch.
+const std::string* missing_archive(const std::vector<std::string>& args) {
+  const std::string* named = nullptr;
+  if (args.size() >= 2 && args[0] == "--extract")
+    named = &args[1];
+  else if (!args[0].starts_with("--"))
+    named = &args[0];
+  if (named == nullptr) return nullptr;
+  try {
+    return file_info(*named, false) ? nullptr : named;
+  } catch (const Failure&) {
+    return nullptr;  // something is there, though it cannot be examined
+  }
+}
+
 }  // namespace
 
 // The first row whose whole condition holds is acted on; switches match exactly, in lower case.
@@ -36,12 +52,14 @@ void Ombrix::handle_command_line() {
   if (has_second && args[0] == "--zip-folder" && names_existing_folder(args[1])) {
     compress_folder_from_explorer(absolute_form(args[1]));
   } else if (has_second && args[0] == "--extract" && names_existing_file(args[1])) {
-    open_archive(args[1]);
-    extract_to(std::nullopt);
+    open_archive(args[1], [this] { extract_to(std::nullopt); });
   } else if (has_second && args[0] == "--open-here" && names_existing_folder(args[1])) {
     set_status("Working folder: " + absolute_form(args[1]));
   } else if (names_existing_file(args[0])) {
     open_archive(args[0]);
+  } else if (const std::string* missing = missing_archive(args); missing != nullptr) {
+    // A file manager that hands over a name that is gone deserves more than silence.
+    error_box("This archive was not found:\n" + absolute_form(*missing));
   }
 }
 

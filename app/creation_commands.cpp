@@ -35,6 +35,8 @@ std::optional<std::string> Ombrix::password() {
   return typed;
 }
 
+// A new ZIP becomes current and is listed as Open Archive lists it, so that every command acts
+// on the archive the window shows.
 void Ombrix::create_zip() {
   std::vector<std::string> sources = collect_sources();
   if (sources.empty()) return;
@@ -42,8 +44,10 @@ void Ombrix::create_zip() {
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
   busy("Creating ZIP…",
-       [destination, sources, secret] { return jobs::create_zip(destination, sources, secret); },
-       [this, destination] { archive_ = destination; });
+       [destination, sources, secret](JobControl& control) {
+         return jobs::create_zip(destination, sources, secret, control);
+       },
+       {.on_success = [this, destination](const std::string&) { open_archive(destination); }});
 }
 
 void Ombrix::compress_folder_from_explorer(const std::string& folder) {
@@ -52,8 +56,10 @@ void Ombrix::compress_folder_from_explorer(const std::string& folder) {
       !yes_no("This archive already exists:\n" + destination + "\n\nReplace it?"))
     return;
   busy("Compressing folder…",
-       [folder, destination] { return jobs::compress_folder(folder, destination); },
-       [this, destination] { archive_ = destination; });
+       [folder, destination](JobControl& control) {
+         return jobs::compress_folder(folder, destination, control);
+       },
+       {.on_success = [this, destination](const std::string&) { open_archive(destination); }});
 }
 
 void Ombrix::create_tar_gz() {
@@ -62,8 +68,9 @@ void Ombrix::create_tar_gz() {
   std::string destination =
       dialogs::save(interp_, "Save compressed TAR", ".tar.gz", "Compressed TAR", "*.tar.gz");
   if (destination.empty()) return;
-  busy("Creating TAR.GZ…",
-       [destination, sources] { return jobs::create_tar_gz(destination, sources); });
+  busy("Creating TAR.GZ…", [destination, sources](JobControl& control) {
+    return jobs::create_tar_gz(destination, sources, control);
+  });
 }
 
 void Ombrix::create_7z() {
@@ -77,8 +84,8 @@ void Ombrix::create_7z() {
   std::string destination = dialogs::save(interp_, "Save 7Z", ".7z", "7Z archive", "*.7z");
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
-  busy("Creating 7Z…", [exe = *seven_zip, destination, sources, secret] {
-    return jobs::create_7z(exe, destination, sources, secret);
+  busy("Creating 7Z…", [exe = *seven_zip, destination, sources, secret](JobControl& control) {
+    return jobs::create_7z(exe, destination, sources, secret, control);
   });
 }
 
@@ -88,8 +95,9 @@ void Ombrix::create_rar() {
   std::string destination = dialogs::save(interp_, "Save RAR", ".rar", "RAR archive", "*.rar");
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
-  busy("Creating RAR…",
-       [destination, sources, secret] { return jobs::create_rar(destination, sources, secret); });
+  busy("Creating RAR…", [destination, sources, secret](JobControl& control) {
+    return jobs::create_rar(destination, sources, secret, control);
+  });
 }
 
 }  // namespace ombrix

@@ -11,8 +11,7 @@ namespace ombrix {
 void Ombrix::ombrix_unzip() {
   std::string chosen = dialogs::open_archive(interp_, "Select archive to unzip");
   if (chosen.empty()) return;
-  open_archive(chosen);
-  extract_to(std::nullopt);
+  open_archive(chosen, [this] { extract_to(std::nullopt); });
 }
 
 void Ombrix::extract_all() { extract_to(std::nullopt); }
@@ -35,19 +34,30 @@ void Ombrix::extract_selected() {
   extract_to(names);
 }
 
+// Files replaced in the destination go to the Trash first when their content differs.
 void Ombrix::extract_to(const std::optional<std::vector<std::string>>& selected) {
   if (!archive_) return;
   const std::string archive = *archive_;
   const std::string destination = dialogs::choose_folder(interp_, "Choose extraction folder");
   if (destination.empty()) return;
-  std::optional<std::string> password;
-  if (archive_kind(archive) == ArchiveKind::zip && zip_has_encrypted_entry(archive, selected)) {
+  Password password = archive_password_;
+  if (!password && archive_kind(archive) == ArchiveKind::zip &&
+      zip_has_encrypted_entry(archive, selected)) {
     password = masked_question("Archive password:");
     if (!password || password->empty()) return;
   }
-  busy("Extracting…", [archive, destination, selected, password] {
-    return jobs::extract(archive, destination, selected, password);
-  });
+  busy_with_password(
+      "Extracting…", archive,
+      [archive, destination, selected](const Password& given, JobControl& control) {
+        ReplacedFiles replaced(true);
+        return jobs::extract({.archive = archive,
+                              .dest = destination,
+                              .names = selected,
+                              .password = given,
+                              .replaced = &replaced},
+                             control);
+      },
+      {}, password);
 }
 
 }  // namespace ombrix

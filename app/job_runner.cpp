@@ -26,16 +26,19 @@ JobRunner::~JobRunner() {
   shared_->all_done.wait(hold, [this] { return shared_->running == 0; });
 }
 
-void JobRunner::start(Job job, Report report) {
+void JobRunner::start(std::shared_ptr<JobControl> control, Job job, Report report) {
   {
     std::lock_guard hold(shared_->lock);
     ++shared_->running;
   }
-  std::thread([shared = shared_, ui_thread = ui_thread_, job = std::move(job),
-               report = std::move(report)]() {
+  std::thread([shared = shared_, ui_thread = ui_thread_, control = std::move(control),
+               job = std::move(job), report = std::move(report)]() {
     JobOutcome outcome;
     try {
-      outcome.result = job();
+      outcome.result = job(*control);
+    } catch (const Failure& failure) {
+      outcome.failure = failure.what();
+      outcome.kind = failure.kind();
     } catch (const std::exception& e) {
       outcome.failure = e.what();
     } catch (...) {

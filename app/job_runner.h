@@ -7,12 +7,16 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
+#include "base/job_control.h"
+
 namespace ombrix {
 
-// How a job ended: its result text, or the text of its failure.
+// How a job ended: its result text, or the text and kind of its failure.
 struct JobOutcome {
   std::string result;
   std::optional<std::string> failure;
+  Failure::Kind kind = Failure::Kind::plain;
 };
 
 // Runs each job on a thread of its own and hands its outcome back to the UI thread, where
@@ -24,7 +28,7 @@ struct JobOutcome {
 // the process at once and abandons the jobs. Tests that build a window destroy it.)
 class JobRunner {
  public:
-  using Job = std::function<std::string()>;
+  using Job = std::function<std::string(JobControl&)>;
   using Report = std::function<void(const JobOutcome&)>;
 
   // `ui_thread` is the thread whose event loop runs the reports.
@@ -33,8 +37,9 @@ class JobRunner {
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
 
-  // Starts `job` on a new thread and returns at once; `report` gets its outcome later.
-  void start(Job job, Report report);
+  // Starts `job` on a new thread and returns at once; `report` gets its outcome later. The job
+  // reports to `control`, which the window watches and may cancel.
+  void start(std::shared_ptr<JobControl> control, Job job, Report report);
 
  private:
   struct Shared;

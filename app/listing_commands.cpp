@@ -10,15 +10,35 @@ void Ombrix::choose_archive() {
   if (!chosen.empty()) open_archive(chosen);
 }
 
-// The new archive is current, and the old rows gone, before the listing can fail: a failed
-// listing leaves the file named in the path line over an empty table.
-void Ombrix::open_archive(const std::string& path) {
+// The new archive is current, and the old rows gone, before the listing starts: a failed listing
+// leaves the file named in the path line over an empty table. The listing runs as a job, so the
+// window stays alive while a large archive is read; only the latest listing fills the table.
+void Ombrix::open_archive(const std::string& path, std::function<void()> then) {
   archive_ = absolute_form(path);
+  archive_password_.reset();
   tcl::set_var(interp_, path_var_, *archive_);
   replace_rows({});
   members_.clear();
 
-  std::vector<MemberRow> listed = list_archive(path);
+  const int listing = ++listing_;
+  auto listed = std::make_shared<std::vector<MemberRow>>();
+  busy_with_password(
+      "Opening archive…", *archive_,
+      [path, listed](const Password& password, JobControl& control) {
+        *listed = list_archive(path, password, control);
+        return std::string();
+      },
+      {.on_success =
+           [this, listing, listed, then](const std::string&) {
+             if (listing != listing_) return;
+             show_listing(std::move(*listed));
+             if (then) then();
+           },
+       .quiet = true},
+      std::nullopt);
+}
+
+void Ombrix::show_listing(std::vector<MemberRow> listed) {
   std::vector<tcl::Obj> rows;
   rows.reserve(listed.size());
   for (MemberRow& row : listed) {

@@ -45,6 +45,7 @@ Ombrix::Ombrix(std::vector<std::string> arguments) : arguments_(std::move(argume
   members_.clear();
   _style();
   _ui();
+  job_rows_ = std::make_unique<JobRows>(interp_, ".jobs", ".table");
   // Through Tcl's own timer, which dies with the interpreter, never outliving the window.
   tcl::call(interp_, {"after", 200, command("handle_command_line", &Ombrix::handle_command_line)});
 }

@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/job_rows.h"
 #include "app/job_runner.h"
 #include "app/tcl.h"
+#include "archive/member_row.h"
+#include "base/password.h"
 
 namespace ombrix {
 
@@ -25,12 +28,22 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> AR
     {"All files", "*.*"},
 }};
 
+// How a job's end is shown: `on_success` runs first with the result; `quiet` leaves the status
+// to it and shows no box.
+struct JobEnd {
+  std::function<void(const std::string& result)> on_success;
+  bool quiet = false;
+};
+
 // The main window: the Tk root window with the program's state, and every command as a method.
 // Everything here runs on the UI thread; background jobs reach it only through `busy`'s report.
 class Ombrix {
  public:
   // The work of a command's second half: returns the result text (possibly empty) or throws.
   using Job = JobRunner::Job;
+  // The work of a command on an archive that may be encrypted: given the password known so far.
+  using PasswordJob = std::function<std::string(const Password&, JobControl&)>;
+
 
   // Builds the window. `arguments` are the command-line arguments after the program's path.
   explicit Ombrix(std::vector<std::string> arguments);
@@ -42,10 +55,16 @@ class Ombrix {
   void run();
 
   void handle_command_line();
-  void busy(const std::string& label, Job job, std::function<void()> on_success = {});
+  void busy(const std::string& label, Job job, JobEnd end = {});
+  // Runs `job` on `archive` with `password`; when it fails for want of a password, or a wrong
+  // one, asks the user ("Archive password:", "Wrong password.") and runs it again. A password
+  // that worked is remembered while `archive` stays current.
+  void busy_with_password(const std::string& label, const std::string& archive, PasswordJob job,
+                          JobEnd end, Password password);
   void choose_archive();
   void ombrix_unzip();
-  void open_archive(const std::string& path);
+  // Makes `path` current and lists it in the background; `then` runs once the rows are shown.
+  void open_archive(const std::string& path, std::function<void()> then = {});
   std::vector<std::string> collect_sources();
   std::optional<std::string> password();
   void create_zip();
@@ -76,6 +95,7 @@ class Ombrix {
   std::string engine_line() const;
   const std::string& tree() const { return tree_; }
   const std::optional<std::string>& logo_image() const { return logo_image_; }
+  const JobRows& job_rows() const { return *job_rows_; }
 
  private:
   void _style();
@@ -88,6 +108,10 @@ class Ombrix {
   void build_footer(const std::string& extract_selected);
   void set_status(const std::string& text);
   void replace_rows(const std::vector<tcl::Obj>& rows);
+  void show_listing(std::vector<MemberRow> listed);
+  // Starts `job` with a row of its own; `then` gets its outcome on the UI thread.
+  void start_job(const std::string& label, Job job, std::function<void(const JobOutcome&)> then);
+  void show_outcome(const JobOutcome& outcome, const JobEnd& end);
   // Makes a Tcl command that runs `method` inside the command guard.
   std::string command(const std::string& name, void (Ombrix::*method)());
 
@@ -102,6 +126,9 @@ class Ombrix {
   std::string tree_ = ".table.tree";
   std::optional<std::string> logo_image_;
   std::unique_ptr<JobRunner> jobs_;
+  std::unique_ptr<JobRows> job_rows_;
+  Password archive_password_;  // the one that opened the current archive
+  int listing_ = 0;            // the latest listing started: an older one's rows are dropped
 };
 
 }  // namespace ombrix

@@ -35,11 +35,11 @@ void add_folder_files(ZipWriter& zip, const std::string& folder,
 }  // namespace
 
 std::string create_zip(const std::string& dest, const std::vector<std::string>& sources,
-                       const std::optional<std::string>& password) {
+                       const Password& password, JobControl& control) {
   if (password) {
-    create_password_zip(dest, sources, *password);
+    create_password_zip(dest, sources, *password, control);
   } else {
-    ZipWriter zip(dest);
+    ZipWriter zip(dest, control);
     for (const std::string& source : sources) {
       const std::string path = absolute_form(source);
       const std::optional<FileInfo> info = file_info(path, true);
@@ -58,8 +58,9 @@ std::string create_zip(const std::string& dest, const std::vector<std::string>& 
   return "ZIP created successfully:\n" + dest;
 }
 
-std::string compress_folder(const std::string& folder, const std::string& dest) {
-  ZipWriter zip(dest);
+std::string compress_folder(const std::string& folder, const std::string& dest,
+                            JobControl& control) {
+  ZipWriter zip(dest, control);
   std::vector<std::string> empty_folders;
   add_folder_files(zip, folder, &empty_folders);
   for (const std::string& name : empty_folders) zip.add_folder_entry(name + '/');
@@ -74,8 +75,9 @@ std::string folder_zip_destination(const std::string& folder) {
   return destination + ".zip";
 }
 
-std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources) {
-  TarGzWriter tar(dest);
+std::string create_tar_gz(const std::string& dest, const std::vector<std::string>& sources,
+                          JobControl& control) {
+  TarGzWriter tar(dest, control);
   for (const std::string& source : sources) {
     const std::string path = absolute_form(source);
     tar.add(path, base_name(path));
@@ -85,15 +87,15 @@ std::string create_tar_gz(const std::string& dest, const std::vector<std::string
 }
 
 std::string create_7z(const std::string& seven_zip, const std::string& dest,
-                      const std::vector<std::string>& sources,
-                      const std::optional<std::string>& password) {
-  create_7z_with(seven_zip, dest, sources, password);
+                      const std::vector<std::string>& sources, const Password& password,
+                      JobControl& control) {
+  create_7z_with(seven_zip, dest, sources, password, control);
   return "7Z created successfully:\n" + dest;
 }
 
 std::string create_rar(const std::string& dest, const std::vector<std::string>& sources,
-                       const std::optional<std::string>& password) {
-  create_rar_with_winrar(dest, sources, password);
+                       const Password& password, JobControl& control) {
+  create_rar_with_winrar(dest, sources, password, control);
   return "RAR created successfully:\n" + dest;
 }
 

@@ -3,11 +3,14 @@
 
 namespace ombrix::jobs {
 
-std::string extract(const std::string& archive_path, const std::string& dest,
-                    const std::optional<std::vector<std::string>>& names,
-                    const std::optional<std::string>& password) {
-  archive_format(archive_path).extract(archive_path, dest, names, password);
-  return "Extracted successfully to:\n" + dest;
+std::string extract(const ExtractionRequest& request, JobControl& control) {
+  archive_format(request.archive).extract(request, control);
+  std::string result = "Extracted successfully to:\n" + request.dest;
+  if (request.replaced != nullptr) {
+    if (const std::string replaced = request.replaced->summary(); !replaced.empty())
+      result += "\n\n" + replaced;
+  }
+  return result;
 }
 
 }  // namespace ombrix::jobs

@@ -48,33 +48,34 @@ int single_stream_bid(const std::string& path) {
 
 int engine_bid(const std::string&) { return any_file; }
 
-void extract_zip(const std::string& path, const std::string& dest, const Names& names,
-                 const Password& password) {
-  safe_zip_extract(path, dest, names, password);
+// The formats that need no password to read their member directory, or nothing to cancel there.
+std::vector<MemberRow> listed_zip(const std::string& path, const Password&, JobControl&) {
+  return zip_rows(path);
 }
 
-void extract_tar(const std::string& path, const std::string& dest, const Names& names,
-                 const Password&) {
-  safe_tar_extract(path, dest, names);
+std::vector<MemberRow> listed_tar(const std::string& path, const Password&, JobControl& control) {
+  return tar_rows(path, control);
 }
 
-// One stream: always whole.
-void extract_stream(const std::string& path, const std::string& dest, const Names&,
-                    const Password&) {
-  extract_single_stream(path, dest);
+std::vector<MemberRow> listed_stream(const std::string& path, const Password&, JobControl&) {
+  return single_stream_rows(path);
 }
 
-void extract_by_engine(const std::string& path, const std::string& dest, const Names& names,
-                       const Password&) {
-  extract_with_engine(path, dest, names.value_or(std::vector<std::string>{}));
+void tested_tar(const std::string& path, const Password&, JobControl& control) {
+  test_tar(path, control);
+}
+
+void tested_stream(const std::string& path, const Password&, JobControl& control) {
+  test_single_stream(path, control);
 }
 
 const std::array<ArchiveFormat, 4> formats{{
-    {ArchiveKind::zip, zip_end_at_file_end, zip_bid, zip_rows, test_zip, extract_zip},
-    {ArchiveKind::tar, tar_header, tar_bid, tar_rows, test_tar, extract_tar},
-    {ArchiveKind::single_stream, stream_name, single_stream_bid, single_stream_rows,
-     test_single_stream, extract_stream},
-    {ArchiveKind::engine, any_file, engine_bid, engine_rows, test_with_engine, extract_by_engine},
+    {ArchiveKind::zip, zip_end_at_file_end, zip_bid, listed_zip, test_zip, safe_zip_extract},
+    {ArchiveKind::tar, tar_header, tar_bid, listed_tar, tested_tar, safe_tar_extract},
+    {ArchiveKind::single_stream, stream_name, single_stream_bid, listed_stream, tested_stream,
+     extract_single_stream},
+    {ArchiveKind::engine, any_file, engine_bid, engine_rows, test_with_engine,
+     extract_with_engine},
 }};
 
 }  // namespace
@@ -95,8 +96,9 @@ const ArchiveFormat& archive_format(const std::string& path) {
 
 ArchiveKind archive_kind(const std::string& path) { return archive_format(path).kind; }
 
-std::vector<MemberRow> list_archive(const std::string& path) {
-  return archive_format(path).rows(path);
+std::vector<MemberRow> list_archive(const std::string& path, const Password& password,
+                                    JobControl& control) {
+  return archive_format(path).rows(path, password, control);
 }
 
 }  // namespace ombrix

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/file_system.h"
 
 namespace ombrix {
 namespace {
@@ -43,6 +44,10 @@ bool LibarchiveReader::start_through_gzip() {
   return archive_read_open(reader_.get(), gzip_.get(), nullptr, read_through_gzip, nullptr) ==
          ARCHIVE_OK;
 }
+
+std::uint64_t LibarchiveReader::position() const { return file_offset(file_.get()); }
+
+std::uint64_t LibarchiveReader::file_size() const { return file_info(file_.get(), path_).size; }
 
 Failure LibarchiveReader::failure() const {
   if (gzip_ && gzip_->failure) return Failure(*gzip_->failure);

@@ -50,6 +50,10 @@ class LibarchiveReader {
   // libarchive's gzip filter does not; false when libarchive refuses it.
   bool start_through_gzip();
 
+  // How far the file has been read, and its size, for progress.
+  std::uint64_t position() const;
+  std::uint64_t file_size() const;
+
   // Failure with the decompressor's text when it failed, else with libarchive's text for the
   // reader's last error.
   Failure failure() const;

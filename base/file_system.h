@@ -59,6 +59,9 @@ std::optional<std::uint64_t> free_bytes(const std::string& path);
 // long it has grown since it was examined. Throws Failure with the system's text.
 std::string read_link(const std::string& path);
 
+// How far into the file `fd` its position lies, for progress: 0 when it cannot be told.
+std::uint64_t file_offset(int fd);
+
 // The path of the running program.
 std::string program_file();
 

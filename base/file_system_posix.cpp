@@ -104,4 +104,9 @@ void set_file_permissions(int fd, std::uint32_t permissions, const std::string& 
   if (fchmod(fd, permissions) != 0) throw system_failure(errno, shown_as);
 }
 
+std::uint64_t file_offset(int fd) {
+  const off_t offset = lseek(fd, 0, SEEK_CUR);
+  return offset < 0 ? 0 : static_cast<std::uint64_t>(offset);
+}
+
 }  // namespace ombrix

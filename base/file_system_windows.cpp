@@ -155,4 +155,9 @@ void set_file_permissions(int, std::uint32_t, const std::string&) {}
 
 std::uint32_t default_file_permissions() { return 0644; }
 
+std::uint64_t file_offset(int fd) {
+  const __int64 offset = _lseeki64(fd, 0, SEEK_CUR);
+  return offset < 0 ? 0 : static_cast<std::uint64_t>(offset);
+}
+
 }  // namespace ombrix

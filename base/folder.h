@@ -60,6 +60,17 @@ class Folder {
   // not followed). Throws Failure with the system's text, naming `shown_as`.
   void name_file(NewFile& file, const std::string& name, const std::string& shown_as) const;
 
+  // Opens the regular file `name` for reading without following a link there; an invalid
+  // descriptor when no regular file stands there. Throws Failure with the system's text,
+  // naming `shown_as`, when it cannot be opened for another reason.
+  FileDescriptor open_child_file(const std::string& name, const std::string& shown_as) const;
+
+  // Moves the file `from_name` of the folder `from` here as `name`, replacing what stood there
+  // (a link there is replaced, not followed). Both folders lie on one file system. Throws
+  // Failure with the system's text, naming `shown_as`.
+  void take_file(const Folder& from, const std::string& from_name, const std::string& name,
+                 const std::string& shown_as) const;
+
   // Removes the hidden name of a file that will not be named.
   void remove_file(const std::string& hidden_name) const;
 

@@ -106,6 +106,25 @@ void Folder::name_file(NewFile& file, const std::string& name, const std::string
   file.hidden_name.clear();
 }
 
+FileDescriptor Folder::open_child_file(const std::string& name,
+                                       const std::string& shown_as) const {
+  FileDescriptor file(
+      sys::openat(fd_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT || errno == ELOOP) return FileDescriptor();
+    throw system_failure(errno, shown_as);
+  }
+  // Non-blocking above, so that a pipe standing at the name is not waited on.
+  if (!file_info(file.get(), shown_as).is_regular()) return FileDescriptor();
+  return file;
+}
+
+void Folder::take_file(const Folder& from, const std::string& from_name, const std::string& name,
+                       const std::string& shown_as) const {
+  if (sys::renameat(from.fd_.get(), from_name.c_str(), fd_.get(), name.c_str()) != 0)
+    throw system_failure(errno, shown_as);
+}
+
 void Folder::remove_file(const std::string& hidden_name) const {
   unlinkat(fd_.get(), hidden_name.c_str(), 0);
 }

@@ -91,6 +91,23 @@ bool mark_for_deletion(HANDLE handle) {
                                     sizeof disposition);
 }
 
+// Gives the open file `file` the name `name` in `folder`, replacing what stands there. Straight
+// to the system: kernelbase's FileRenameInfo reads the name as a path of its own and drops the
+// folder it is relative to (under Wine at least).
+void rename_into(HANDLE file, HANDLE folder, const std::wstring& name, const std::string& shown_as) {
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
+  IO_STATUS_BLOCK status_block{};
+  const NTSTATUS status =
+      NtSetInformationFile(file, &status_block, rename, static_cast<ULONG>(buffer.size()),
+                           static_cast<FILE_INFORMATION_CLASS>(FileRenameInformation));
+  if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
+}
+
 }  // namespace
 
 Folder::~Folder() {
@@ -216,22 +233,48 @@ void Folder::name_file(NewFile& file, const std::string& name, const std::string
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.fd.get()));
   // Written through before it gets its name, as a replacing move with write-through would be.
   if (!FlushFileBuffers(handle)) throw windows_failure(GetLastError(), shown_as);
-  // Straight to the system: kernelbase's FileRenameInfo reads the name as a path of its own and
-  // drops the folder it is relative to (under Wine at least).
-  std::string buffer(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(wchar_t), '\0');
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = handle_;
-  rename->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
-  std::memcpy(rename->FileName, wide.data(), wide.size() * sizeof(wchar_t));
-  IO_STATUS_BLOCK status_block{};
-  const NTSTATUS status =
-      NtSetInformationFile(handle, &status_block, rename, static_cast<ULONG>(buffer.size()),
-                           static_cast<FILE_INFORMATION_CLASS>(FileRenameInformation));
-  if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
+  rename_into(handle, handle_, wide, shown_as);
   file.hidden_name.clear();
   const int fd = file.fd.release();
   if (sys::close(fd) != 0) throw system_failure(errno, shown_as);
+}
+
+FileDescriptor Folder::open_child_file(const std::string& name,
+                                       const std::string& shown_as) const {
+  HANDLE opened = nullptr;
+  const NTSTATUS status =
+      open_relative(handle_, checked_name(name, shown_as), GENERIC_READ, FILE_OPEN,
+                    file_non_directory_file | FILE_OPEN_REPARSE_POINT, &opened);
+  if (status == object_name_not_found || status == file_is_a_directory) return FileDescriptor();
+  if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
+  if (is_link(opened)) {
+    CloseHandle(opened);
+    return FileDescriptor();
+  }
+  FileDescriptor file(_open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDONLY | _O_BINARY));
+  if (!file.valid()) {
+    CloseHandle(opened);
+    throw system_failure(errno, shown_as);
+  }
+  return file;
+}
+
+void Folder::take_file(const Folder& from, const std::string& from_name, const std::string& name,
+                       const std::string& shown_as) const {
+  const std::wstring wide = checked_name(name, shown_as);
+  throw_if_fault(sys::Call::rename, shown_as);
+  HANDLE moved = nullptr;
+  const NTSTATUS status =
+      open_relative(from.handle_, checked_name(from_name, shown_as), DELETE, FILE_OPEN,
+                    file_non_directory_file | FILE_OPEN_REPARSE_POINT, &moved);
+  if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
+  try {
+    rename_into(moved, handle_, wide, shown_as);
+  } catch (...) {
+    CloseHandle(moved);
+    throw;
+  }
+  CloseHandle(moved);
 }
 
 void Folder::remove_file(const std::string& hidden_name) const {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/platform.h"
 
@@ -29,6 +30,10 @@ std::string base_name(const std::string& path, Platform platform = this_platform
 // The length of the root at the start of `path`: "/" (1); "C:", "C:\", "\\server\share\" and
 // the like on Windows; 0 for a relative path.
 std::size_t root_length(const std::string& path, Platform platform = this_platform);
+
+// Whether Windows takes the path component `name` for a device wherever it stands: CON, PRN,
+// AUX, NUL, COM1-9, LPT1-9 (and CONIN$, CONOUT$), in any case, with any extension ("nul.txt").
+bool is_windows_device_name(std::string_view name);
 
 // Whether `c` separates components.
 constexpr bool is_separator(char c, Platform platform = this_platform) {

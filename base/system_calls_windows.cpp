@@ -98,7 +98,15 @@ int close(int fd) {
 int open_read_only(const std::string& path) {
   // Binary, or the runtime would turn CR LF into LF; not inherited by the engines started.
   return plain(Call::open, [&] {
-    return _wopen(widened(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const std::wstring wide = widened(path);
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // The runtime refuses a folder as if access were denied; say what it is, as POSIX does.
+    if (fd < 0 && errno == EACCES) {
+      const DWORD attributes = GetFileAttributesW(wide.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        errno = EISDIR;
+    }
+    return fd;
   });
 }
 

@@ -77,6 +77,32 @@ char32_t next_code_point(std::string_view utf8, std::size_t& pos) {
   return decoded.cp;
 }
 
+std::size_t code_point_count(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) next_code_point(utf8, pos);
+  return count;
+}
+
+std::string first_code_points(std::string_view utf8, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken)
+    next_code_point(utf8, end);
+  return std::string(utf8.substr(0, end));
+}
+
+std::string middle_shortened(std::string_view utf8, std::size_t longest) {
+  std::vector<std::size_t> starts;  // where each code point begins
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    starts.push_back(pos);
+    next_code_point(utf8, pos);
+  }
+  if (starts.size() <= longest || longest == 0) return std::string(utf8);
+  const std::size_t head = (longest - 1) / 2;
+  const std::size_t tail = longest - 1 - head;
+  return std::string(utf8.substr(0, starts[head])) + "\u2026" +
+         std::string(utf8.substr(starts[starts.size() - tail]));
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {

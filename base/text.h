@@ -13,6 +13,16 @@ namespace ombrix::text {
 // broken sequence gives one U+FFFD.
 char32_t next_code_point(std::string_view utf8, std::size_t& pos);
 
+// How many code points the text has (each broken sequence counting as one).
+std::size_t code_point_count(std::string_view utf8);
+
+// The first `count` code points of the text (all of it when it has fewer).
+std::string first_code_points(std::string_view utf8, std::size_t count);
+
+// The text when it has at most `longest` code points, else its start and end around "…", so
+// that it has exactly `longest`: "photos/2024/…/IMG_0042.jpg".
+std::string middle_shortened(std::string_view utf8, std::size_t longest);
+
 // Appends the UTF-8 form of `cp` to `out`.
 void append_utf8(std::string& out, char32_t cp);
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "base/paths.h"
+
 namespace ombrix {
 namespace {
 
@@ -79,7 +81,11 @@ Failure windows_failure(unsigned long error, const std::string& path) {
   if (message != nullptr) LocalFree(message);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
     text.pop_back();
-  return Failure(path + ": " + narrowed(text));
+  // Some texts name the file themselves ("%1 is not a valid Win32 application.").
+  std::string sentence = narrowed(text);
+  if (const std::size_t insert = sentence.find("%1"); insert != std::string::npos)
+    sentence.replace(insert, 2, base_name(path));
+  return Failure(path + ": " + sentence);
 }
 
 }  // namespace ombrix

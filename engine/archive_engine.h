@@ -7,10 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "base/password.h"
+
 namespace ombrix {
 
 // The words passed to an engine after its path, one argument each, never through a shell.
 using Args = std::vector<std::string>;
+
+// A command line for an engine and what it finds on its standard input.
+struct EngineCommand {
+  Args args;
+  std::string input;
+
+  bool operator==(const EngineCommand&) const = default;
+};
+
+// What a failed run of an engine says about the archive.
+enum class RunVerdict { failed, needs_password, wrong_password, not_an_archive };
 
 // What one line of an engine's bare listing tells of a member.
 struct ListedEntry {
@@ -32,14 +45,22 @@ class ArchiveEngine {
 
   const std::string& executable() const { return executable_; }
 
-  virtual Args list_args(const std::string& archive) const = 0;
-  // `names` empty means every member.
-  virtual Args extract_args(const std::string& archive, const std::vector<std::string>& names,
-                            const std::string& dest_folder) const = 0;
-  virtual Args test_args(const std::string& archive) const = 0;
+  // Each command tells the engine the password, or tells it plainly that there is none, so that
+  // an encrypted archive ends the run with the engine's word for it instead of a question on
+  // its standard input. `names` empty means every member.
+  virtual EngineCommand list(const std::string& archive, const Password& password) const = 0;
+  virtual EngineCommand extract(const std::string& archive, const std::vector<std::string>& names,
+                                const std::string& dest_folder,
+                                const Password& password) const = 0;
+  virtual EngineCommand test(const std::string& archive, const Password& password) const = 0;
 
   // The members of the list command's normal output; lines empty after trimming add nothing.
   virtual std::vector<ListedEntry> read_listing(std::string_view output) const = 0;
+
+  // What a rejected run's outputs say: a password is missing or wrong, the file is no archive
+  // this engine reads, or something else.
+  virtual RunVerdict verdict(const std::string& out, const std::string& err, unsigned long exit_code,
+                             bool had_password) const = 0;
 
  private:
   std::string executable_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -101,19 +102,37 @@ pid_t start_child(const std::string& executable, const std::vector<std::string>&
   return pid;
 }
 
-// Reads both pipes to their end together, so a child filling either one never stalls. Throws
-// Failure with the system's text when a poll or a read fails.
+// How long a cancelled child is given to end by itself before it is killed.
+constexpr std::chrono::milliseconds grace{500};
+// How often a waiting reader looks whether its job was cancelled.
+constexpr int watch_milliseconds = 100;
+
+// Reads both pipes to their end together, so a child filling either one never stalls. A cancel
+// ends the child: SIGTERM, which lets an engine remove what it was writing, then SIGKILL.
+// Throws Failure with the system's text when a poll or a read fails.
 void read_both(int out_fd, int err_fd, std::string& out, std::string& err,
-               const std::string& executable) {
+               const std::string& executable, pid_t pid, const JobControl& control) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
   char buffer[65536];
+  std::optional<std::chrono::steady_clock::time_point> terminated;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (control.cancelled()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!terminated) {
+        kill(pid, SIGTERM);
+        terminated = now;
+      } else if (now - *terminated >= grace) {
+        kill(pid, SIGKILL);
+      }
+    }
+    const int ready = poll(fds, 2, watch_milliseconds);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throw system_failure(errno, executable);
     }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const std::size_t count = read_some(fds[i].fd, buffer, sizeof buffer, executable);
@@ -138,7 +157,7 @@ int wait_for(pid_t pid, const std::string& executable) {
 }  // namespace
 
 ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments,
-                       std::string_view input) {
+                       std::string_view input, const JobControl& control) {
   // The input goes into the pipe before the child starts: it fits in the pipe's buffer, and a
   // child that ends without reading it cannot make the write fail.
   std::optional<Pipe> in_pipe;
@@ -160,7 +179,7 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   std::optional<Failure> read_failure;
   try {
     read_both(out_pipe.read_end.get(), err_pipe.read_end.get(), outcome.out, outcome.err,
-              executable);
+              executable, pid, control);
   } catch (const Failure& failure) {
     read_failure = failure;
   }
@@ -169,6 +188,7 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   err_pipe.read_end.reset();
   const int status = wait_for(pid, executable);
   if (read_failure) throw *read_failure;
+  control.check();
 
   outcome.exit_code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return outcome;

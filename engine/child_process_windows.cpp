@@ -42,10 +42,10 @@ struct Pipe {
 
 // Both ends are made uninheritable; the end the child gets is handed over by the handle list
 // alone, so a child that another thread starts meanwhile inherits nothing of ours.
-Pipe make_pipe(const std::string& executable) {
+Pipe make_pipe(const std::string& executable, DWORD size = 0) {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, nullptr, 0))
+  if (!CreatePipe(&read_end, &write_end, nullptr, size))
     throw windows_failure(GetLastError(), executable);
   return {Handle(read_end), Handle(write_end)};
 }
@@ -77,6 +77,9 @@ void append_quoted(std::wstring& line, const std::wstring& argument) {
   line.append(backslashes * 2, L'\\');  // they stand before the closing quote
   line += L'"';
 }
+
+// How often the waiting thread looks whether its job was cancelled.
+constexpr DWORD watch_milliseconds = 100;
 
 void read_to_end(HANDLE pipe, std::string& sink) {
   char buffer[65536];
@@ -110,7 +113,7 @@ class InheritedHandles {
 }  // namespace
 
 ChildOutcome run_child(const std::string& executable, const std::vector<std::string>& arguments,
-                       std::string_view input) {
+                       std::string_view input, const JobControl& control) {
   // Standard input: NUL, or a pipe that already holds the input and is then closed.
   Handle in_read;
   if (input.empty()) {
@@ -118,7 +121,8 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
                                  OPEN_EXISTING, 0, nullptr));
     if (in_read.get() == nullptr) throw windows_failure(GetLastError(), executable);
   } else {
-    Pipe in_pipe = make_pipe(executable);
+    // Room for all of it: it is written before the child starts to read.
+    Pipe in_pipe = make_pipe(executable, static_cast<DWORD>(input.size()));
     DWORD written = 0;
     if (!WriteFile(in_pipe.write_end.get(), input.data(), static_cast<DWORD>(input.size()),
                    &written, nullptr))
@@ -144,6 +148,10 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   append_quoted(command_line, program);
   for (const std::string& argument : arguments) append_quoted(command_line, widened(argument));
 
+  // A folder cannot be started; Windows says so, but Wine answers with an unrelated error.
+  if (const DWORD attributes = GetFileAttributesW(program.c_str());
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw windows_failure(ERROR_ACCESS_DENIED, executable);
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
@@ -157,11 +165,21 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   err_pipe.write_end.reset();
 
   ChildOutcome outcome;
-  // Both pipes are read together, one on a thread of its own, so neither can stall the child.
+  // Both pipes are read together, each on a thread of its own, so neither can stall the child;
+  // meanwhile this thread watches for a cancel. A console program without a console has no
+  // gentler end than TerminateProcess; its pipes then close and the readers finish.
+  std::thread output_reader([&] { read_to_end(out_pipe.read_end.get(), outcome.out); });
   std::thread error_reader([&] { read_to_end(err_pipe.read_end.get(), outcome.err); });
-  read_to_end(out_pipe.read_end.get(), outcome.out);
+  bool terminated = false;
+  while (WaitForSingleObject(process_handle.get(), watch_milliseconds) == WAIT_TIMEOUT) {
+    if (control.cancelled() && !terminated) {
+      TerminateProcess(process_handle.get(), 1);
+      terminated = true;
+    }
+  }
+  output_reader.join();
   error_reader.join();
-  WaitForSingleObject(process_handle.get(), INFINITE);
+  control.check();
   DWORD exit_code = 0;
   if (!GetExitCodeProcess(process_handle.get(), &exit_code))
     throw windows_failure(GetLastError(), executable);

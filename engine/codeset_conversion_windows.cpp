@@ -11,13 +11,21 @@ namespace ombrix {
 namespace {
 
 // The code page a codeset names: "CP1252" and the like, and the common names besides.
+// A name the system has no code page for fails as the conversion calls would.
 UINT code_page_of(const std::string& codeset) {
   const std::string lower = text::ascii_lower(codeset);
-  if (lower.starts_with("cp")) return static_cast<UINT>(std::strtoul(lower.c_str() + 2, nullptr, 10));
-  if (lower == "iso-8859-1" || lower == "latin1") return 28591;
-  if (lower == "shift_jis") return 932;
-  if (lower == "gb18030") return 54936;
-  throw Failure(codeset + ": Unknown code page");
+  UINT code_page = 0;
+  if (lower.starts_with("cp"))
+    code_page = static_cast<UINT>(std::strtoul(lower.c_str() + 2, nullptr, 10));
+  else if (lower == "iso-8859-1" || lower == "latin1")
+    code_page = 28591;
+  else if (lower == "shift_jis")
+    code_page = 932;
+  else if (lower == "gb18030")
+    code_page = 54936;
+  if (code_page == 0 || !IsValidCodePage(code_page))
+    throw windows_failure(ERROR_INVALID_PARAMETER, codeset);
+  return code_page;
 }
 
 // The length of the character that starts at `at`, if one does (up to four bytes, as GB18030's).

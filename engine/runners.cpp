@@ -15,16 +15,17 @@ void judge(const FinishedRun& run, const std::string& fallback_prefix) {
 
 }  // namespace
 
-FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid,
-                           std::string_view input) {
-  const ChildOutcome child = run_child(executable, args, input);
+FinishedRun run_and_decode(const std::string& executable, const EngineCommand& command,
+                           InvalidBytes invalid, const JobControl& control) {
+  const ChildOutcome child = run_child(executable, command.args, command.input, control);
   const std::string codeset = locale_codeset();
   return {.exit_code = child.exit_code,
           .out = decode_output(child.out, codeset, invalid).value_or(""),
           .err = decode_output(child.err, codeset, invalid).value_or("")};
 }
 
-EngineRun run_engine(const std::function<Args(const ArchiveEngine&)>& command_line) {
+EngineRun run_engine(const std::string& archive, const Password& password,
+                     const CommandFor& command, const JobControl& control) {
   const std::optional<std::string> executable = external_engine();
   if (!executable) {
     throw Failure(
@@ -32,13 +33,25 @@ EngineRun run_engine(const std::function<Args(const ArchiveEngine&)>& command_li
         "never connects to the internet.");
   }
   std::shared_ptr<const ArchiveEngine> engine = engine_at(*executable);
-  EngineRun run{run_and_decode(*executable, command_line(*engine), InvalidBytes::replace),
+  EngineRun run{run_and_decode(*executable, command(*engine, password), InvalidBytes::replace,
+                               control),
                 std::move(engine)};
+  if (run.exit_code <= 1) return run;
+  switch (run.engine->verdict(run.out, run.err, run.exit_code, password.has_value())) {
+    case RunVerdict::needs_password:
+      throw password_needed_failure();
+    case RunVerdict::wrong_password:
+      throw wrong_password_failure();
+    case RunVerdict::not_an_archive:
+      throw Failure("Ombrix cannot read this file as an archive:\n" + archive);
+    case RunVerdict::failed:
+      break;
+  }
   judge(run, "Archive engine error code ");
   return run;
 }
 
-FinishedRun winrar(const Args& args) {
+FinishedRun winrar(const EngineCommand& command, const JobControl& control) {
   const std::optional<std::string> executable = find_winrar();
   if (!executable) {
     throw Failure(
@@ -46,7 +59,7 @@ FinishedRun winrar(const Args& args) {
         "it.");
   }
   // WinRAR's output is shown only when it is valid text in the locale's encoding.
-  FinishedRun run = run_and_decode(*executable, args, InvalidBytes::drop_all);
+  FinishedRun run = run_and_decode(*executable, command, InvalidBytes::drop_all, control);
   judge(run, "WinRAR error code ");
   return run;
 }

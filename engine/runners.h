@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/job_control.h"
 #include "engine/archive_engine.h"
 #include "engine/output_decoding.h"
 
@@ -22,21 +23,30 @@ struct EngineRun : FinishedRun {
   std::shared_ptr<const ArchiveEngine> engine;
 };
 
-// Runs `executable` with `args` and decodes both outputs from the locale's encoding, as every
+// Runs `executable` with `command` and decodes both outputs from the locale's encoding, as every
 // engine run does; `invalid` says what becomes of bytes that are not valid there. Throws
-// Failure with the system's text when the engine cannot be started.
-// `input` goes to its standard input (see run_child).
-FinishedRun run_and_decode(const std::string& executable, const Args& args, InvalidBytes invalid,
-                           std::string_view input = {});
+// Failure with the system's text when the engine cannot be started, and "Cancelled" when
+// `control` is cancelled (the engine is ended).
+FinishedRun run_and_decode(const std::string& executable, const EngineCommand& command,
+                           InvalidBytes invalid,
+                           const JobControl& control = JobControl::unwatched());
+
+// How an engine's run over one archive is asked for: the command line it is given for an engine,
+// and the password it was told.
+using CommandFor = std::function<EngineCommand(const ArchiveEngine&, const Password&)>;
 
 // The engine runner: finds the preferred engine afresh (7-Zip, else WinRAR), runs it with the
-// command line `command_line` gives for it, and accepts exit codes 0 and 1; anything else throws
-// Failure worded from the outputs ("Archive engine error code N" when both are empty).
-EngineRun run_engine(const std::function<Args(const ArchiveEngine&)>& command_line);
+// command `command` gives for it and `password`, and accepts exit codes 0 and 1. Anything else
+// throws: "This archive needs a password." or "Wrong password." when the engine says so,
+// "Ombrix cannot read this file as an archive:" and `archive` when it reads no archive there,
+// else Failure worded from the outputs ("Archive engine error code N" when both are empty).
+EngineRun run_engine(const std::string& archive, const Password& password,
+                     const CommandFor& command, const JobControl& control = JobControl::unwatched());
 
-// The WinRAR runner: WinRAR alone, looked up afresh, with `args`, under the same exit-code
+// The WinRAR runner: WinRAR alone, looked up afresh, with `command`, under the same exit-code
 // policy; output that is not valid text in the locale's encoding counts as empty.
-FinishedRun winrar(const Args& args);
+FinishedRun winrar(const EngineCommand& command,
+                   const JobControl& control = JobControl::unwatched());
 
 // What a failed run said: its trimmed error output, else its trimmed normal output, else nothing
 // (both empty or only white space).

@@ -7,6 +7,13 @@
 namespace ombrix {
 namespace {
 
+// 7-Zip asks for a password it needs on its standard input and reads one line there: the
+// password, or an empty line, which fails as a wrong password would. (An input that simply ends
+// would stop it with "Break signaled".)
+std::string password_input(const std::string& password) { return password + "\n"; }
+
+constexpr std::string_view password_prompt = "Enter password";
+
 // 7-Zip's bare listing has fixed columns: date and time (19 wide), attributes (5), size (12),
 // packed size (12), one blank after each, then a second blank and the name. Solid archives
 // leave the packed column blank for all but one member of a block, so counting fields would
@@ -70,19 +77,30 @@ std::string name_by_fields(std::string_view trimmed) {
 
 }  // namespace
 
-Args SevenZip::list_args(const std::string& archive) const {
-  return {"l", "-ba", path_operand(archive)};
+EngineCommand SevenZip::list(const std::string& archive, const Password& password) const {
+  return {{"l", "-ba", path_operand(archive)}, password_input(password.value_or(""))};
 }
 
-Args SevenZip::extract_args(const std::string& archive, const std::vector<std::string>& names,
-                            const std::string& dest_folder) const {
+EngineCommand SevenZip::extract(const std::string& archive, const std::vector<std::string>& names,
+                                const std::string& dest_folder, const Password& password) const {
   Args args{"x", "-y", "-o" + dest_folder, "--", archive};  // after "--", nothing is a switch
   args.insert(args.end(), names.begin(), names.end());
-  return args;
+  return {args, password_input(password.value_or(""))};
 }
 
-Args SevenZip::test_args(const std::string& archive) const {
-  return {"t", path_operand(archive)};
+EngineCommand SevenZip::test(const std::string& archive, const Password& password) const {
+  return {{"t", path_operand(archive)}, password_input(password.value_or(""))};
+}
+
+RunVerdict SevenZip::verdict(const std::string& out, const std::string& err, unsigned long,
+                             bool had_password) const {
+  const std::string said = text::ascii_lower(err + "\n" + out);
+  if (said.find("wrong password") != std::string::npos)
+    return had_password ? RunVerdict::wrong_password : RunVerdict::needs_password;
+  if (said.find("open the file as archive") != std::string::npos ||
+      said.find("is not archive") != std::string::npos)
+    return RunVerdict::not_an_archive;
+  return RunVerdict::failed;
 }
 
 std::vector<ListedEntry> SevenZip::read_listing(std::string_view output) const {
@@ -90,6 +108,8 @@ std::vector<ListedEntry> SevenZip::read_listing(std::string_view output) const {
   for (const std::string_view line : text::split_lines(output)) {
     const std::string_view trimmed = text::trim(line);
     if (trimmed.empty()) continue;
+    // The question 7-Zip asks on its normal output before it reads the password.
+    if (entries.empty() && trimmed.starts_with(password_prompt)) continue;
     if (fits_columns(line))
       entries.push_back(entry_by_columns(line));
     else
@@ -98,17 +118,16 @@ std::vector<ListedEntry> SevenZip::read_listing(std::string_view output) const {
   return entries;
 }
 
-Args SevenZip::create_args(const std::string& dest_archive, const std::vector<std::string>& sources,
-                           bool with_password) {
+EngineCommand SevenZip::create(const std::string& dest_archive,
+                              const std::vector<std::string>& sources,
+                              const Password& password) {
   Args args{"a", "-t7z", "-mx=7"};
-  if (with_password) {
-    args.push_back("-p");  // "-p" alone: 7-Zip asks, and reads one line from standard input
+  if (password) {
+    args.push_back("-p");
     args.push_back("-mhe=on");  // names are encrypted too
   }
   append_archive_and_sources(args, dest_archive, sources);
-  return args;
+  return {args, password ? password_input(*password) : ""};
 }
-
-std::string SevenZip::password_input(const std::string& password) { return password + "\n"; }
 
 }  // namespace ombrix

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::set<std::string> work_before = ombrix::fuzz::entry_names(ombrix::fuzz::work_folder());
 
   ombrix::fuzz::refused_only_by_failure(
-      [&] { ombrix::jobs::extract(archive.path(), dest.string(), std::nullopt, std::nullopt); });
+      [&] { ombrix::jobs::extract({archive.path(), dest.string(), std::nullopt, std::nullopt}); });
 
   const std::set<std::string> work_after = ombrix::fuzz::entry_names(ombrix::fuzz::work_folder());
   if (work_after != work_before)

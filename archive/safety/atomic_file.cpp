@@ -69,7 +69,8 @@ void AtomicFile::write(const void* bytes, std::size_t size) {
   write_all(file_.fd.get(), bytes, size, shown_as_);
 }
 
-void AtomicFile::commit() {
+void AtomicFile::commit(ReplacedFiles* replaced) {
+  if (replaced != nullptr) replaced->before_replacing(*folder_, name_, file_.fd.get());
   set_file_permissions(file_.fd.get(), mode_, shown_as_);
   const std::string hidden = file_.hidden_name;
   folder_->folder.name_file(file_, name_, shown_as_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive/safety/destination_folder.h"
+#include "archive/safety/replaced_files.h"
 #include "base/folder.h"
 
 namespace ombrix {
@@ -37,8 +38,8 @@ class AtomicFile {
   void set_mode(std::uint32_t mode) { mode_ = mode; }
 
   // Gives the file its name, replacing what stood there (a link there is replaced, not
-  // followed).
-  void commit();
+  // followed); a file replaced is first shown to `replaced` when it is given.
+  void commit(ReplacedFiles* replaced = nullptr);
 
  private:
   void create();

@@ -76,6 +76,34 @@ std::string resolve_from(std::string base, const std::string& path) {
   return base;
 }
 
+// The UTF-16 units a UTF-8 text takes: one per character, two for one beyond U+FFFF.
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;  // not a continuation byte
+    if (byte >= 0xF0) ++units;           // the lead byte of a four-byte sequence
+  }
+  return units;
+}
+
+// What Windows rules out before any lookup: a share ("\\server\share\x") or a device path
+// ("\\?\", "\\.\"), which never lie below D and whose lookup would reach out to another machine;
+// a device name (CON, nul.txt), which leads to the device wherever it stands; a component longer
+// than the 255 UTF-16 units a name can have, which cannot be resolved (POSIX systems say so
+// when it is looked up).
+bool below_on_windows(const std::string& member) {
+  if (member.starts_with("//")) return false;
+  for (std::size_t start = 0; start <= member.size();) {
+    std::size_t end = member.find('/', start);
+    if (end == std::string::npos) end = member.size();
+    const std::string_view part = std::string_view(member).substr(start, end - start);
+    if (is_windows_device_name(part) || utf16_length(part) > 255) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string resolve_real_path(const std::string& path) {
@@ -90,6 +118,7 @@ DestinationCheck::DestinationCheck(const std::string& destination)
 std::string DestinationCheck::check(const std::string& name) {
   // D joined with N: a name with a root of its own replaces D, as joining paths does.
   const std::string member = generic(name);
+  if (this_platform == Platform::windows && !below_on_windows(member)) throw Failure(unsafe_text);
   const std::string joined =
       root_length(member) > 0 ? absolute_generic(member) : child_of(destination_, member);
   const std::size_t slash = joined.rfind('/');

@@ -5,6 +5,10 @@
 
 namespace ombrix {
 
+// Why an extraction refuses a link among the members: a link could lead later writes out of D.
+inline constexpr const char* link_refused_text =
+    "Archive contains a link that cannot be safely extracted.";
+
 // The one check every ZIP and TAR extraction makes before it writes anything: a member name N
 // may be extracted into D only if D joined with N, resolved through the links and junctions
 // that exist on disk (parts that do not exist yet taken as written), is D's real path itself or

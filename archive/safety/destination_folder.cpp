@@ -33,8 +33,9 @@ void create_folders(const std::string& folder) {
 MemberPath member_path(std::string_view name) {
   MemberPath parts;
   for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
+    // On Windows "\\" separates as "/" does, as the destination check reads the name.
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
     const std::string_view part = name.substr(start, end - start);
     if (!part.empty() && part != ".") parts.emplace_back(part);
     start = end + 1;

@@ -15,8 +15,8 @@ namespace ombrix {
 // written: its components, none empty or "."; ".." stays where the format keeps it (TAR).
 using MemberPath = std::vector<std::string>;
 
-// A member name split at "/": leading separators dropped (an absolute name lands below D, as a
-// data-only TAR extraction writes it), empty and "." components dropped.
+// A member name split at "/" (on Windows at "\\" too): leading separators dropped (an absolute
+// name lands below D, as a data-only TAR extraction writes it), empty and "." components dropped.
 MemberPath member_path(std::string_view name);
 
 // The member path as text below D, for messages and the destination check ("a/b/c").

@@ -9,15 +9,22 @@
 
 namespace ombrix {
 
-void extract_single_stream(const std::string& archive_path, const std::string& dest) {
-  const std::string name = single_stream_member_name(archive_path);
-  if (resolve_real_path(join_path(dest, name)) == resolve_real_path(archive_path))
+void extract_single_stream(const ExtractionRequest& request, JobControl& control) {
+  const std::string& dest = request.dest;
+  const std::string name = single_stream_member_name(request.archive);
+  if (resolve_real_path(join_path(dest, name)) == resolve_real_path(request.archive))
     throw Failure("The output file would replace the archive itself; choose another folder.");
-  SingleStream stream(archive_path);
+  SingleStream stream(request.archive);
   DestinationFolder folder(dest);
   AtomicFile output(folder.open_folder({}), name);
-  stream.read([&](std::string_view piece) { output.write(piece.data(), piece.size()); });
-  output.commit();
+  control.set_total(stream.file_size(), true);
+  control.set_current(name);
+  stream.read([&](std::string_view piece) {
+    control.check();
+    output.write(piece.data(), piece.size());
+    control.set_done(stream.position());
+  });
+  output.commit(request.replaced);
 }
 
 }  // namespace ombrix

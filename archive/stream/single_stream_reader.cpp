@@ -81,8 +81,13 @@ std::vector<MemberRow> single_stream_rows(const std::string& path) {
   return {{.name = std::move(name), .size = "", .packed = "", .type = std::move(type)}};
 }
 
-void test_single_stream(const std::string& path) {
-  SingleStream(path).read([](std::string_view) {});
+void test_single_stream(const std::string& path, JobControl& control) {
+  SingleStream stream(path);
+  control.set_total(stream.file_size(), true);
+  stream.read([&](std::string_view) {
+    control.check();
+    control.set_done(stream.position());
+  });
 }
 
 }  // namespace ombrix

@@ -7,6 +7,7 @@
 
 #include "archive/libarchive_reader.h"
 #include "archive/member_row.h"
+#include "base/job_control.h"
 
 namespace ombrix {
 
@@ -29,6 +30,10 @@ class SingleStream {
   // decompressor's text when the stream cannot be read to its end.
   void read(const std::function<void(std::string_view)>& sink);
 
+  // How far the compressed file has been read, and its size, for progress.
+  std::uint64_t position() const { return reader_.position(); }
+  std::uint64_t file_size() const { return reader_.file_size(); }
+
  private:
   LibarchiveReader reader_;
   bool empty_ = false;  // a sound stream of no data
@@ -39,6 +44,6 @@ std::vector<MemberRow> single_stream_rows(const std::string& path);
 
 // Decompresses the whole stream. Throws Failure with the decompressor's text when it cannot be
 // read to its end.
-void test_single_stream(const std::string& path);
+void test_single_stream(const std::string& path, JobControl& control);
 
 }  // namespace ombrix

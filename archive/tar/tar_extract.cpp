@@ -17,8 +17,6 @@
 namespace ombrix {
 namespace {
 
-const char* const link_text = "Archive contains a link that cannot be safely extracted.";
-
 // Symbolic and hard links, also those a pax header declares for a member of another type.
 bool is_link(archive_entry* entry) {
   return archive_entry_filetype(entry) == AE_IFLNK || archive_entry_symlink(entry) != nullptr ||
@@ -33,7 +31,7 @@ struct ChosenMember {
 
 // Pass 1: every header, each chosen member checked before anything is written.
 std::vector<ChosenMember> check_members(const std::string& archive_path, const std::string& dest,
-                                        const std::optional<std::vector<std::string>>& names) {
+                                        const Names& names, JobControl& control) {
   const bool every_member = !names || names->empty();
   std::unordered_set<std::string> wanted;
   if (!every_member) wanted.insert(names->begin(), names->end());
@@ -43,6 +41,7 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
   LibarchiveReader reader = open_tar(archive_path);
   archive_entry* entry = nullptr;
   for (std::size_t position = 0; next_tar_header(reader, entry); ++position) {
+    control.check();
     std::string name = tar_member_name(entry);
     if (!every_member && !wanted.contains(name)) continue;
     check.check(name);
@@ -50,7 +49,7 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
     // is checked too: it may lead through a link in D that the name as given passes by.
     MemberPath path = member_path(name);
     const bool names_destination = check.check(joined(path)) == check.real_destination();
-    if (is_link(entry)) throw Failure(link_text);
+    if (is_link(entry)) throw Failure(link_refused_text);
     // Only a folder member may name the destination itself ("." or "a/.."): a file cannot be
     // written over D.
     if (names_destination && archive_entry_filetype(entry) != AE_IFDIR)
@@ -66,11 +65,13 @@ std::vector<ChosenMember> check_members(const std::string& archive_path, const s
 
 // Writes the data where its blocks belong, so the holes of a sparse member stay holes.
 void write_file(LibarchiveReader& reader, archive_entry* entry, const MemberPath& path,
-                DestinationFolder& dest) {
+                DestinationFolder& dest, ReplacedFiles* replaced, JobControl& control) {
   const MemberPath folder(path.begin(), path.end() - 1);
   AtomicFile file(dest.open_folder(folder), path.back());
   reader.read_blocks([&](std::string_view block, std::uint64_t offset) {
+    control.check();
     write_all_at(file.fd(), block.data(), block.size(), offset, file.destination());
+    control.set_done(reader.position());
   });
   set_file_size(file.fd(), static_cast<std::uint64_t>(archive_entry_size(entry)),
                 file.destination());
@@ -78,7 +79,7 @@ void write_file(LibarchiveReader& reader, archive_entry* entry, const MemberPath
   if (archive_entry_mtime_is_set(entry))
     set_file_time(file.fd(), archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
                   file.destination());
-  file.commit();
+  file.commit(replaced);
 }
 
 struct FolderTime {
@@ -95,18 +96,22 @@ unsigned safe_file_mode(unsigned stored) {
   return mode | 0600;
 }
 
-void safe_tar_extract(const std::string& archive_path, const std::string& dest,
-                      const std::optional<std::vector<std::string>>& names) {
-  const std::vector<ChosenMember> chosen = check_members(archive_path, dest, names);
+void safe_tar_extract(const ExtractionRequest& request, JobControl& control) {
+  const std::string& dest = request.dest;
+  const std::vector<ChosenMember> chosen =
+      check_members(request.archive, dest, request.names, control);
   if (chosen.empty()) return;
 
   // Pass 2: the chosen members again, in order.
   DestinationFolder folder(dest);
   std::vector<FolderTime> folder_times;
-  LibarchiveReader reader = open_tar(archive_path);
+  LibarchiveReader reader = open_tar(request.archive);
+  control.set_total(reader.file_size(), true);
   archive_entry* entry = nullptr;
   std::size_t position = 0;
   for (const ChosenMember& member : chosen) {
+    control.check();
+    control.set_current(member.name);
     for (; position <= member.position; ++position) {
       if (!next_tar_header(reader, entry)) throw Failure("The archive changed while it was read.");
     }
@@ -121,11 +126,12 @@ void safe_tar_extract(const std::string& archive_path, const std::string& dest,
               {member.path, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)});
         break;
       case AE_IFREG:
-        write_file(reader, entry, member.path, folder);
+        write_file(reader, entry, member.path, folder, request.replaced, control);
         break;
       default:
         throw Failure("Archive contains a special file that cannot be extracted: " + member.name);
     }
+    control.set_done(reader.position());
   }
   // Writing into a folder sets its time, so folder times wait until every member is written.
   for (const FolderTime& made : folder_times) {

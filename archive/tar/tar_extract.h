@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/formats.h"
+
 namespace ombrix {
 
-// Extracts the members of the TAR at `archive_path` (plain or compressed) whose names, as
-// listed, are among `names` (absent or empty: every member; repeated names all taken) into
-// `dest`. First every header is read and each chosen member checked in archive order: the
+// Extracts the members of the TAR `request.archive` (plain or compressed) whose names, as
+// listed, are among `request.names` (absent or empty: every member; repeated names all taken)
+// into `request.dest`. First every header is read and each chosen member checked in archive order: the
 // destination check on the name and on the form it is written in (an absolute name below D,
 // leading separators stripped), then links are refused ("Archive contains a link that cannot be
 // safely extracted."); the first failure decides and nothing is written; the sizes declared must
@@ -18,8 +20,8 @@ namespace ombrix {
 // permissions made safe and their modification time kept, owners not applied, folder times set
 // at the end; a device, pipe or other special file stops the extraction (members before it
 // stay).
-void safe_tar_extract(const std::string& archive_path, const std::string& dest,
-                      const std::optional<std::vector<std::string>>& names);
+// A cancel between blocks leaves the members written before it, and nothing of the one it met.
+void safe_tar_extract(const ExtractionRequest& request, JobControl& control);
 
 // The permission bits a regular file gets from the `stored` mode: no set-user, set-group or
 // sticky bit, no group or other write; no execute bit at all when the owner may not execute;

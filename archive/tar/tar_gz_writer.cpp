@@ -55,8 +55,9 @@ int TarGzWriter::close_callback(archive*, void* self) {
   }
 }
 
-TarGzWriter::TarGzWriter(const std::string& destination)
-    : file_(checked_destination(destination)),
+TarGzWriter::TarGzWriter(const std::string& destination, JobControl& control)
+    : control_(control),
+      file_(checked_destination(destination)),
       exclusions_(destination, file_.fd()),
       gzip_(std::make_unique<GzipWriter>(file_, gzip_header_name(destination))),
       writer_(archive_write_new()),
@@ -98,6 +99,8 @@ void TarGzWriter::add(const std::string& path, const std::string& name) {
 
 void TarGzWriter::write_member(const std::string& path, const std::string& name,
                                const FileInfo& info) {
+  control_.check();
+  control_.set_current(name);
   std::unique_ptr<archive_entry, EntryFree> owner(archive_entry_new());
   archive_entry* entry = owner.get();
   archive_entry_set_pathname_utf8(entry, name.c_str());
@@ -128,6 +131,7 @@ void TarGzWriter::write_content(const std::string& path, int fd, std::int64_t si
   sys::advise_sequential_reading(fd);
   std::int64_t left = size;
   while (left > 0) {
+    control_.check();
     const auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
     const std::size_t got = read_some(fd, buffer_.data(), want, path);
@@ -135,6 +139,7 @@ void TarGzWriter::write_content(const std::string& path, int fd, std::int64_t si
     if (got == 0) throw Failure(path + ": The file became shorter while it was being read.");
     if (archive_write_data(writer_.get(), buffer_.data(), got) < 0) throw writer_failure();
     left -= static_cast<std::int64_t>(got);
+    control_.advance(got);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "archive/safety/atomic_file.h"
 #include "archive/folder_walk.h"
 #include "base/failure.h"
+#include "base/job_control.h"
 
 namespace ombrix {
 
@@ -37,7 +38,10 @@ class TarGzWriter {
  public:
   // Creates the temporary file. Throws Failure with the system's text for `destination` when it
   // cannot be created (a missing or read-only folder) or when a folder of that name exists.
-  explicit TarGzWriter(const std::string& destination);
+  // Reports to `control` as it reads the sources (their total is not known beforehand) and stops
+  // with "Cancelled" between pieces when it is cancelled.
+  explicit TarGzWriter(const std::string& destination,
+                       JobControl& control = JobControl::unwatched());
   ~TarGzWriter();
   TarGzWriter(const TarGzWriter&) = delete;
   TarGzWriter& operator=(const TarGzWriter&) = delete;
@@ -61,6 +65,7 @@ class TarGzWriter {
   static la_ssize_t write_callback(archive*, void* self, const void* bytes, size_t size);
   static int close_callback(archive*, void* self);
 
+  JobControl& control_;
   AtomicFile file_;
   WalkExclusions exclusions_;
   std::unique_ptr<GzipWriter> gzip_;

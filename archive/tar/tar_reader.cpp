@@ -95,11 +95,14 @@ std::string tar_member_name(archive_entry* entry) {
   return name;
 }
 
-std::vector<MemberRow> tar_rows(const std::string& path) {
+std::vector<MemberRow> tar_rows(const std::string& path, JobControl& control) {
   LibarchiveReader reader = open_tar(path);
+  control.set_total(reader.file_size(), true);
   std::vector<ListedMember> members;
   archive_entry* entry = nullptr;
   while (next_tar_header(reader, entry)) {
+    control.check();
+    control.set_done(reader.position());
     members.push_back({.name = tar_member_name(entry),
                        .size = static_cast<std::uint64_t>(archive_entry_size(entry)),
                        .folder = archive_entry_filetype(entry) == AE_IFDIR});
@@ -116,13 +119,19 @@ std::vector<MemberRow> tar_rows(const std::string& path) {
   return rows;
 }
 
-void test_tar(const std::string& path) {
+void test_tar(const std::string& path, JobControl& control) {
   LibarchiveReader reader = open_tar(path);
+  control.set_total(reader.file_size(), true);
   archive_entry* entry = nullptr;
   while (next_tar_header(reader, entry)) {
+    control.check();
+    control.set_current(tar_member_name(entry));
     // Block by block: the holes of a sparse member are not read as zeros.
     if (archive_entry_filetype(entry) == AE_IFREG)
-      reader.read_blocks([](std::string_view, std::uint64_t) {});
+      reader.read_blocks([&](std::string_view, std::uint64_t) {
+        control.check();
+        control.set_done(reader.position());
+      });
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "archive/libarchive_reader.h"
 #include "archive/member_row.h"
+#include "base/job_control.h"
 
 namespace ombrix {
 
@@ -35,10 +36,10 @@ TarEvidence tar_evidence(const std::string& path);
 std::string tar_member_name(archive_entry* entry);
 
 // One row per member, in archive order, made after every header has been read.
-std::vector<MemberRow> tar_rows(const std::string& path);
+std::vector<MemberRow> tar_rows(const std::string& path, JobControl& control);
 
 // Reads every header and every regular file's data to its end. Throws Failure with the reader's
 // text when any of it cannot be read.
-void test_tar(const std::string& path);
+void test_tar(const std::string& path, JobControl& control);
 
 }  // namespace ombrix

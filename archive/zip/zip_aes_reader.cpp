@@ -14,6 +14,16 @@ namespace {
 
 Failure inconsistent_archive() { return ZipError(ZIP_ER_INCONS).failure(); }
 
+// libarchive's words for a missing and a wrong passphrase, given the kind the window answers.
+Failure with_password_kind(const Failure& failure, bool had_password) {
+  const std::string text = failure.what();
+  if (text.find("Incorrect passphrase") != std::string::npos ||
+      text.find("Passphrase required") != std::string::npos)
+    return Failure(text, had_password ? Failure::Kind::wrong_password
+                                      : Failure::Kind::password_needed);
+  return failure;
+}
+
 }  // namespace
 
 bool is_aes_encrypted(zip_uint16_t encryption_method) {
@@ -60,7 +70,12 @@ void ZipAesReader::read(zip_uint64_t index, std::uint64_t size,
     ++headers_read_;
   }
   if (static_cast<std::uint64_t>(archive_entry_size(entry)) != size) throw inconsistent_archive();
-  reader_->read_data(sink);
+  try {
+    reader_->read_data(sink);
+  } catch (const Failure& failure) {
+    if (failure.kind() != Failure::Kind::plain) throw;  // a cancel from the sink
+    throw with_password_kind(failure, password_.has_value());
+  }
 }
 
 }  // namespace ombrix

@@ -30,7 +30,16 @@ class ZipError {
   zip_error_t error_;
 };
 
-// Failure with the ZIP reader's text for `error`.
-inline Failure zip_failure(zip_error_t* error) { return Failure(zip_error_strerror(error)); }
+// The failure kind of a ZIP reader's error code: a password missing or wrong, else plain.
+inline Failure::Kind zip_failure_kind(int zip_code) {
+  if (zip_code == ZIP_ER_NOPASSWD) return Failure::Kind::password_needed;
+  if (zip_code == ZIP_ER_WRONGPASSWD) return Failure::Kind::wrong_password;
+  return Failure::Kind::plain;
+}
+
+// Failure with the ZIP reader's text for `error`, after `prefix`, of the kind its code tells.
+inline Failure zip_failure(zip_error_t* error, const std::string& prefix = "") {
+  return Failure(prefix + zip_error_strerror(error), zip_failure_kind(zip_error_code_zip(error)));
+}
 
 }  // namespace ombrix

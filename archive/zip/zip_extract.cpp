@@ -109,21 +109,23 @@ using CommittedFolders = std::unordered_set<std::string>;
 class EntryOutput {
  public:
   EntryOutput(const Task& task, DestinationFolder& dest, const CommittedFolders& committed,
-              ItemOutcome& outcome)
-      : task_(task), dest_(dest), committed_(committed), outcome_(outcome) {}
+              ItemOutcome& outcome, JobControl& control)
+      : task_(task), dest_(dest), committed_(committed), outcome_(outcome), control_(control) {}
 
   void write(std::string_view piece) {
+    control_.check();
     open();
     written_ += piece.size();
     if (written_ > task_.size)
       throw Failure(task_.name + ": the data is longer than the archive declares");
     made_->file->write(piece.data(), piece.size());
+    control_.advance(piece.size());
   }
 
-  // Sets the commit that gives the file its name.
-  void finish() {
+  // Sets the commit that gives the file its name; a file it replaces is shown to `replaced`.
+  void finish(ReplacedFiles* replaced) {
     open();
-    outcome_.commit = [made = made_] { made->file->commit(); };
+    outcome_.commit = [made = made_, replaced] { made->file->commit(replaced); };
   }
 
  private:
@@ -149,6 +151,7 @@ class EntryOutput {
   DestinationFolder& dest_;
   const CommittedFolders& committed_;
   ItemOutcome& outcome_;
+  JobControl& control_;
   std::shared_ptr<Made> made_;
   std::uint64_t written_ = 0;
 };
@@ -156,15 +159,18 @@ class EntryOutput {
 // Extracts entries through one open archive of its own; one per thread.
 class EntryWriter {
  public:
-  EntryWriter(ZipArchive archive, const std::string& archive_path,
-              const std::optional<std::string>& password)
+  EntryWriter(ZipArchive archive, const ExtractionRequest& request, JobControl& control)
       : archive_(std::move(archive)),
-        archive_path_(archive_path),
-        password_(password),
+        archive_path_(request.archive),
+        password_(request.password),
+        replaced_(request.replaced),
+        control_(control),
         piece_(piece_size) {}
 
   void extract(const Task& task, DestinationFolder& dest, CommittedFolders& committed,
                ItemOutcome& outcome) {
+    control_.check();
+    control_.set_current(task.name);
     if (task.folder) {
       outcome.commit = [&task, &dest, &committed] {
         committed.insert(dest.open_folder(task.path)->shown_as);
@@ -172,12 +178,12 @@ class EntryWriter {
       return;
     }
     if (task.path.empty()) throw system_failure(EISDIR, dest.path());
-    EntryOutput output(task, dest, committed, outcome);
+    EntryOutput output(task, dest, committed, outcome, control_);
     if (task.aes)
       read_aes(task, output);
     else
       read(task, output);
-    output.finish();
+    output.finish(replaced_);
   }
 
  private:
@@ -187,11 +193,11 @@ class EntryWriter {
       throw Failure(task.name + ": " + refused->what());
     const ZipFile file(zip_fopen_index_encrypted(archive_.get(), task.index, 0,
                                                  password_ ? password_->c_str() : nullptr));
-    if (!file) throw Failure(task.name + ": " + zip_error_strerror(zip_get_error(archive_.get())));
+    if (!file) throw zip_failure(zip_get_error(archive_.get()), task.name + ": ");
     zip_int64_t got;
     while ((got = zip_fread(file.get(), piece_.data(), piece_.size())) > 0)
       output.write(std::string_view(piece_.data(), static_cast<std::size_t>(got)));
-    if (got < 0) throw Failure(task.name + ": " + zip_file_strerror(file.get()));
+    if (got < 0) throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
   }
 
   void read_aes(const Task& task, EntryOutput& output) {
@@ -204,14 +210,17 @@ class EntryWriter {
         writing = false;
       });
     } catch (const Failure& failure) {
-      if (writing) throw;  // the file system's own text already names the file
-      throw Failure(task.name + ": " + failure.what());
+      // The file system's own text already names the file; a cancel is said as it is.
+      if (writing || failure.kind() == Failure::Kind::cancelled) throw;
+      throw Failure(task.name + ": " + failure.what(), failure.kind());
     }
   }
 
   ZipArchive archive_;
   const std::string& archive_path_;
-  const std::optional<std::string>& password_;
+  const Password& password_;
+  ReplacedFiles* replaced_;
+  JobControl& control_;
   std::vector<char> piece_;
   std::optional<ZipAesReader> aes_;
 };
@@ -248,18 +257,21 @@ std::string zip_member_relative_path(const std::string& name, Platform platform)
   return relative;
 }
 
-void safe_zip_extract(const std::string& archive_path, const std::string& dest,
-                      const std::optional<std::vector<std::string>>& names,
-                      const std::optional<std::string>& password) {
-  const std::vector<Task> tasks = plan(open_zip(archive_path), dest, names);
-  DestinationFolder folder(dest);
+void safe_zip_extract(const ExtractionRequest& request, JobControl& control) {
+  const std::vector<Task> tasks = plan(open_zip(request.archive), request.dest, request.names);
+  DestinationFolder folder(request.dest);
 
   std::size_t files = 0;
-  for (const Task& task : tasks) files += task.folder ? 0 : 1;
+  std::uint64_t total = 0;
+  for (const Task& task : tasks) {
+    files += task.folder ? 0 : 1;
+    total += task.folder ? 0 : task.size;
+  }
+  control.set_total(total, true);
   std::vector<std::unique_ptr<EntryWriter>> writers;
   while (writers.size() < std::clamp<std::size_t>(files, 1, worker_limit))
     writers.push_back(
-        std::make_unique<EntryWriter>(open_zip_for_data(archive_path), archive_path, password));
+        std::make_unique<EntryWriter>(open_zip_for_data(request.archive), request, control));
 
   CommittedFolders committed;
   std::vector<Worker> workers;

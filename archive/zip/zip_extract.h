@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/formats.h"
 #include "archive/safety/destination_folder.h"
 #include "base/platform.h"
 
@@ -19,17 +20,16 @@ std::string zip_member_relative_path(const std::string& name, Platform platform)
 // The same clean-up as components: the form both checked and written.
 MemberPath zip_member_path(const std::string& name, Platform platform);
 
-// Extracts the entries of the ZIP at `archive_path` named `names` (their names as listed; absent:
-// every entry in central-directory order, repeated names included) into `dest`. Every name, and
-// the cleaned path it is written at, passes the destination check before anything is written;
-// else Failure "Unsafe path found inside archive; extraction stopped.". Folder entries make
-// folders; every file is written under a temporary name and renamed into place only after its
-// data read to the end without error (CRC, password, decompression), so a failed entry leaves
-// nothing under its name; entries before it stay. `password` is offered to every entry.
-// Entries are written as regular files (a symbolic-link mode is not applied) with the default
-// permissions and the time of extraction.
-void safe_zip_extract(const std::string& archive_path, const std::string& dest,
-                      const std::optional<std::vector<std::string>>& names,
-                      const std::optional<std::string>& password);
+// Extracts the entries of the ZIP `request.archive` named `request.names` (their names as
+// listed; absent: every entry in central-directory order, repeated names included) into
+// `request.dest`. Every name, and the cleaned path it is written at, passes the destination
+// check before anything is written; else Failure "Unsafe path found inside archive; extraction
+// stopped.". Folder entries make folders; every file is written under a temporary name and
+// renamed into place only after its data read to the end without error (CRC, password,
+// decompression), so a failed or cancelled entry leaves nothing under its name; entries before
+// it stay. The password is offered to every entry; a missing or wrong one fails with the
+// reader's text, of the password kinds. Entries are written as regular files (a symbolic-link
+// mode is not applied) with the default permissions and the time of extraction.
+void safe_zip_extract(const ExtractionRequest& request, JobControl& control);
 
 }  // namespace ombrix

@@ -6,6 +6,7 @@
 #include "base/file_descriptor.h"
 #include "archive/byte_size_text.h"
 #include "archive/suffix_text.h"
+#include "archive/zip/zip_aes_reader.h"
 #include "archive/zip/zip_layout.h"
 #include "base/failure.h"
 #include "base/text.h"
@@ -21,14 +22,6 @@ const char* entry_name(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
   return name;
 }
 
-std::string first_code_points(const std::string& utf8, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) {
-    text::next_code_point(utf8, end);
-  }
-  return utf8.substr(0, end);
-}
-
 // libzip turns every NUL of a stored name into a blank, so the cut is made here from the
 // stored bytes: code page 437 gives one character per byte, UTF-8 keeps the bytes.
 std::string listed_name(zip_t* archive, zip_uint64_t index, const std::string& stored) {
@@ -39,7 +32,7 @@ std::string listed_name(zip_t* archive, zip_uint64_t index, const std::string& s
     std::replace(stored_as_read.begin(), stored_as_read.end(), '\0', ' ');
     // A valid Unicode Path field replaced the stored name: it has no NUL to cut at.
     if (raw == stored_as_read) {
-      name = name == raw ? name.substr(0, nul) : first_code_points(name, nul);
+      name = name == raw ? name.substr(0, nul) : text::first_code_points(name, nul);
     }
   }
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -80,26 +73,25 @@ OpenZip open_zip(const std::string& path) {
 
 namespace {
 
-// How reading an entry ended: the reader's error code (ZIP_ER_OK at a clean end) and text.
-struct ReadOutcome {
-  int code = ZIP_ER_OK;
-  std::string text;
-};
-
-ReadOutcome outcome_of(zip_error_t* error) {
-  return {.code = zip_error_code_zip(error), .text = zip_error_strerror(error)};
-}
-
-// Reads the entry to its end in pieces, which makes the reader compare its CRC-32.
-ReadOutcome read_entry_to_end(zip_t* archive, zip_uint64_t index) {
-  const ZipFile file(zip_fopen_index(archive, index, 0));
-  if (!file) return outcome_of(zip_get_error(archive));
+// Reads the entry to its end in pieces, which makes the reader compare its CRC-32. Throws
+// Failure "Damaged file found: " and the name for a CRC mismatch, and with the reader's own
+// text, of the kind its code tells, for every other failure.
+void read_entry_to_end(zip_t* archive, zip_uint64_t index, const std::string& name,
+                       const Password& password, JobControl& control) {
+  const ZipFile file(
+      zip_fopen_index_encrypted(archive, index, 0, password ? password->c_str() : nullptr));
+  if (!file) throw zip_failure(zip_get_error(archive));
   std::vector<char> piece(read_size);
   zip_int64_t got;
   while ((got = zip_fread(file.get(), piece.data(), piece.size())) > 0) {
+    control.check();
+    control.advance(static_cast<std::uint64_t>(got));
   }
-  if (got < 0) return outcome_of(zip_file_get_error(file.get()));
-  return {};
+  if (got < 0) {
+    zip_error_t* error = zip_file_get_error(file.get());
+    if (zip_error_code_zip(error) == ZIP_ER_CRC) throw Failure("Damaged file found: " + name);
+    throw zip_failure(error);
+  }
 }
 
 }  // namespace
@@ -154,20 +146,32 @@ std::optional<Failure> undecryptable(const zip_stat_t& stat) {
   }
 }
 
-void test_zip(const std::string& path) {
+void test_zip(const std::string& path, const Password& password, JobControl& control) {
   const OpenZip opened = open_zip(path);
   zip_t* archive = opened.archive.get();
+  std::uint64_t total = 0;
+  for (zip_uint64_t index = 0; index < opened.names.size(); ++index)
+    total += zip_entry_stat(archive, index).size;
+  control.set_total(total, true);
+  std::optional<ZipAesReader> aes;
   for (zip_uint64_t index = 0; index < opened.names.size(); ++index) {
     const std::string& name = opened.names[index];
+    control.set_current(name);
     // libzip reads past the local header without checking its signature or name.
     if (!local_header_matches(opened.file.get(), opened.central[index])) {
       throw Failure("Damaged file found: " + name);
     }
-    if (std::optional<Failure> refused = undecryptable(zip_entry_stat(archive, index)))
-      throw *refused;
-    const ReadOutcome outcome = read_entry_to_end(archive, index);
-    if (outcome.code == ZIP_ER_CRC) throw Failure("Damaged file found: " + name);
-    if (outcome.code != ZIP_ER_OK) throw Failure(outcome.text);
+    const zip_stat_t stat = zip_entry_stat(archive, index);
+    if (std::optional<Failure> refused = undecryptable(stat)) throw *refused;
+    if (is_aes_encrypted(stat.encryption_method)) {
+      if (!aes) aes.emplace(path, password);
+      aes->read(index, stat.size, [&](std::string_view piece) {
+        control.check();
+        control.advance(piece.size());
+      });
+    } else {
+      read_entry_to_end(archive, index, name, password, control);
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 #include "archive/zip/zip_layout.h"
 #include "base/file_descriptor.h"
 #include "archive/zip/zip_error.h"
+#include "base/job_control.h"
+#include "base/password.h"
 
 namespace ombrix {
 
@@ -63,9 +65,10 @@ bool zip_has_encrypted_entry(const std::string& path,
 // archive's source, with its open file, for every such entry it fails to open.
 std::optional<Failure> undecryptable(const zip_stat_t& stat);
 
-// Reads every entry to its end in central-directory order, so the reader checks its CRC-32.
-// Throws Failure "Damaged file found: " and the name for a CRC mismatch or a damaged local
-// header, and with the reader's own text for every other failure.
-void test_zip(const std::string& path);
+// Reads every entry to its end in central-directory order, so the reader checks its CRC-32,
+// offering `password` to encrypted entries. Throws Failure "Damaged file found: " and the name
+// for a CRC mismatch or a damaged local header, and with the reader's own text for every other
+// failure (of the password kinds when the password is missing or wrong).
+void test_zip(const std::string& path, const Password& password, JobControl& control);
 
 }  // namespace ombrix

@@ -1,5 +1,7 @@
 #include "archive/zip/zip_writer.h"
 
+#include "base/job_control.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -121,9 +123,11 @@ zip_int64_t output_callback(void* state, void* data, zip_uint64_t length, zip_so
 // more than one file open. Remembers which file failed: libzip reports a read error without it.
 struct EntrySource {
   std::string path;
+  std::string name;
   zip_uint64_t size;
   std::time_t modified;
   std::optional<Failure>* failure;
+  JobControl* control;
   FileDescriptor file;
   ZipError error;
 
@@ -145,10 +149,14 @@ zip_int64_t entry_callback(void* state, void* data, zip_uint64_t length, zip_sou
         return source->fail_on_file(failure, ZIP_ER_OPEN);
       }
       sys::advise_sequential_reading(source->file.get());
+      source->control->set_current(source->name);
       return 0;
     case ZIP_SOURCE_READ:
       try {
-        return static_cast<zip_int64_t>(read_some(source->file.get(), data, length, source->path));
+        source->control->check();
+        const std::size_t got = read_some(source->file.get(), data, length, source->path);
+        source->control->advance(got);
+        return static_cast<zip_int64_t>(got);
       } catch (const Failure& failure) {
         return source->fail_on_file(failure, ZIP_ER_READ);
       }
@@ -199,8 +207,9 @@ std::time_t zip_storable_time(std::time_t modified) {
   return modified;
 }
 
-ZipWriter::ZipWriter(const std::string& destination)
-    : file_(checked_destination(destination)),
+ZipWriter::ZipWriter(const std::string& destination, JobControl& control)
+    : control_(control),
+      file_(checked_destination(destination)),
       exclusions_(destination, file_.fd()),
       output_(std::make_unique<detail::ZipOutput>()) {
   output_->fd = file_.fd();
@@ -219,9 +228,11 @@ ZipWriter::~ZipWriter() = default;
 void ZipWriter::add_file(const std::string& path, const std::string& name,
                          const FileInfo& info) {
   auto* state = new EntrySource{.path = path,
+                                .name = name,
                                 .size = info.size,
                                 .modified = zip_storable_time(info.modified_seconds),
                                 .failure = &read_failure_,
+                                .control = &control_,
                                 .file = FileDescriptor(),
                                 .error = {}};
   zip_source_t* source = zip_source_function(archive_.get(), entry_callback, state);
@@ -254,6 +265,7 @@ void ZipWriter::add_folder_entry(const std::string& name) {
 }
 
 void ZipWriter::finish() {
+  control_.set_total(total_, true);
   if (zip_close(archive_.get()) != 0) throw close_failure();
   archive_.release();  // zip_close freed it
   if (output_->removal_asked) file_.write(empty_archive, sizeof empty_archive);

@@ -10,6 +10,7 @@
 #include "archive/safety/atomic_file.h"
 #include "archive/folder_walk.h"
 #include "base/failure.h"
+#include "base/job_control.h"
 
 namespace ombrix {
 
@@ -28,7 +29,9 @@ class ZipWriter {
  public:
   // Creates the temporary file. Throws Failure with the system's text for `destination` when it
   // cannot be created (a missing or read-only folder) or when a folder of that name exists.
-  explicit ZipWriter(const std::string& destination);
+  // finish() reports to `control` and stops with "Cancelled" between pieces when it is cancelled.
+  explicit ZipWriter(const std::string& destination,
+                     JobControl& control = JobControl::unwatched());
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -54,6 +57,8 @@ class ZipWriter {
  private:
   Failure close_failure() const;
 
+  JobControl& control_;
+  std::uint64_t total_ = 0;  // the files' sizes, for progress
   AtomicFile file_;
   WalkExclusions exclusions_;
   std::unique_ptr<detail::ZipOutput> output_;

@@ -49,6 +49,19 @@ TEST_F(CommandLineTest, ArgumentsThatMatchNoRowDoNothing) {
   }
 }
 
+// A file manager may hand over an archive that is gone by now: that is said, not ignored.
+TEST_F(CommandLineTest, AnArchiveThatDoesNotExistGetsAnErrorBoxNamingIt) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"gone.zip"}, std::vector<std::string>{"--extract", "gone.zip"}}) {
+    WindowHarness harness(args);
+    harness.wait_for_message_boxes(1);
+    EXPECT_EQ(harness.message_boxes()[0].option("-icon"), "error");
+    EXPECT_EQ(harness.message_boxes()[0].option("-message"),
+              "This archive was not found:\n" + dir / "gone.zip");
+    EXPECT_EQ(harness.window().path_line(), "No archive open");
+  }
+}
+
 TEST_F(CommandLineTest, OpenHereShowsTheAbsoluteFolderOnly) {
   WindowHarness harness({"--open-here", "./Reports/../Reports/", "ignored"});
   harness.pump_until([&] { return harness.window().status() != "Ready"; });
@@ -59,7 +72,7 @@ TEST_F(CommandLineTest, OpenHereShowsTheAbsoluteFolderOnly) {
 
 TEST_F(CommandLineTest, BareFileOpensTheFirstOnly) {
   WindowHarness harness({"archive.zip", "plain.txt"});
-  harness.pump_until([&] { return harness.window().status() != "Ready"; });
+  harness.pump_until([&] { return harness.window().status() == "1 item(s)"; });
   EXPECT_EQ(harness.window().status(), "1 item(s)");
   EXPECT_EQ(harness.window().path_line(), dir / "archive.zip");
 }
@@ -68,7 +81,7 @@ TEST_F(CommandLineTest, BareFileOpensTheFirstOnly) {
 TEST_F(CommandLineTest, FailedSwitchRowFallsBackToAFileOfThatName) {
   write_zip(dir / "--zip-folder", {{"odd.txt", "odd"}});
   WindowHarness harness({"--zip-folder", "plain.txt"});
-  harness.pump_until([&] { return harness.window().status() != "Ready"; });
+  harness.pump_until([&] { return harness.window().status() == "1 item(s)"; });
   EXPECT_EQ(harness.window().path_line(), dir / "--zip-folder");
   EXPECT_EQ(harness.rows().at(0).at(0), "odd.txt");
 }
@@ -79,8 +92,15 @@ TEST_F(CommandLineTest, ZipFolderCompressesBesideTheFolder) {
   const std::string zip_path = dir / "Reports.zip";
   EXPECT_EQ(harness.message_boxes()[0].option("-message"),
             "Folder compressed successfully:\n" + zip_path);
+  // The new ZIP is shown as Open Archive shows it, and Test Archive tests that one.
+  harness.wait_for_jobs();
   EXPECT_EQ(harness.window().archive(), zip_path);
-  EXPECT_EQ(harness.window().path_line(), "No archive open");
+  EXPECT_EQ(harness.window().path_line(), zip_path);
+  EXPECT_EQ(harness.window().members(), (std::vector<std::string>{"Reports/r.txt"}));
+  harness.invoke(".toolbar.test");
+  harness.wait_for_message_boxes(2);
+  EXPECT_EQ(harness.message_boxes()[1].option("-message"),
+            "Archive test passed. No errors were found.");
   int error = 0;
   zip_t* made = zip_open(zip_path.c_str(), ZIP_RDONLY, &error);
   ASSERT_NE(made, nullptr);

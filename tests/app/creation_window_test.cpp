@@ -63,8 +63,16 @@ TEST(CreateZipWindow, AsksInOrderThenMakesTheNewZipCurrent) {
   DialogCall save = harness.dialogs()[3];
   EXPECT_EQ(save.option("-defaultextension"), ".zip");
   EXPECT_EQ(save.option("-filetypes"), "{{ZIP archive} *.zip}");
+  // The new ZIP is shown as Open Archive shows it, and Test Archive tests that one.
+  harness.wait_for_jobs();
   EXPECT_EQ(harness.window().archive(), dest);
-  EXPECT_EQ(harness.window().path_line(), "No archive open");
+  EXPECT_EQ(harness.window().path_line(), dest);
+  EXPECT_EQ(harness.window().members(), (std::vector<std::string>{"a.txt", "Photos/x.jpg"}));
+  EXPECT_EQ(harness.window().status(), "2 item(s)");
+  harness.invoke(".toolbar.test");
+  harness.wait_for_message_boxes(4);
+  EXPECT_EQ(harness.message_boxes().back().option("-message"),
+            "Archive test passed. No errors were found.");
 
   int error = 0;
   zip_t* made = zip_open(dest.c_str(), ZIP_RDONLY, &error);
@@ -152,7 +160,8 @@ TEST(Create7zWindow, SendsTheArgumentListToTheSevenZipFoundAtTheStart) {
   TempDir dir;
   TempDir bin;
   write_file(dir / "a.txt", "a");
-  write_fake_engine(bin / "7z", {.out = "Everything is Ok\n", .err = ""});
+  write_fake_engine(bin / "7z",
+                    {.out = "Everything is Ok\n", .err = "", .writes = {{"", "7z data"}}});
   ScopedEnv path("PATH", bin.path().string());
   WindowHarness harness;
   choose_file_and_destination(harness, dir / "a.txt", dir / "new.7z");
@@ -163,9 +172,11 @@ TEST(Create7zWindow, SendsTheArgumentListToTheSevenZipFoundAtTheStart) {
   EXPECT_EQ(harness.dialogs()[2].option("-title"), "Save 7Z");
   EXPECT_EQ(harness.dialogs()[2].option("-filetypes"), "{{7Z archive} *.7z}");
   EXPECT_EQ(harness.message_boxes()[2].option("-message"), "7Z created successfully:\n" + dir / "new.7z");
-  EXPECT_EQ(recorded_calls(bin / "7z"),
-            (std::vector<std::vector<std::string>>{
-                {"a", "-t7z", "-mx=7", "-p", "-mhe=on", dir / "new.7z", dir / "a.txt"}}));
+  ASSERT_EQ(recorded_calls(bin / "7z").size(), 1u);
+  EXPECT_EQ(hidden_names_shown(recorded_calls(bin / "7z")[0]),
+            (std::vector<std::string>{"a", "-t7z", "-mx=7", "-p", "-mhe=on",
+                                      dir / "<staged>-new.7z", dir / "a.txt"}));
+  EXPECT_EQ(read_file(dir / "new.7z"), "7z data");
   EXPECT_EQ(recorded_input(bin / "7z"), "pw\n");  // the password stays off the argument list
   // A new 7Z does not become the current archive.
   EXPECT_FALSE(harness.window().archive().has_value());

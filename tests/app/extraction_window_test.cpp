@@ -21,6 +21,7 @@ TEST(ExtractWindow, NothingSelectedAsksForASelection) {
   for (bool with_archive : {false, true}) {
     WindowHarness harness;
     if (with_archive) harness.window().open_archive(dir / "a.zip");
+    harness.wait_for_jobs();
     const std::string status_before = harness.window().status();
     harness.invoke(".footer.extract");
     ASSERT_EQ(harness.dialogs().size(), 1u);
@@ -43,6 +44,7 @@ TEST(ExtractWindow, CancelledFolderDialogWritesNothing) {
   write_zip(dir / "a.zip", {{"a.txt", "a"}});
   WindowHarness harness;
   harness.window().open_archive(dir / "a.zip");
+  harness.wait_for_jobs();
   harness.queue_answer("");
   harness.invoke(".toolbar.extractall");
   harness.pump_for(std::chrono::milliseconds(50));
@@ -62,7 +64,8 @@ TEST(ExtractWindow, OmbrixUnzipOpensListsAndExtractsEverything) {
   harness.queue_answer(dir / "a.zip");
   harness.queue_answer(dest);
   harness.invoke(".toolbar.unzip");
-  EXPECT_EQ(harness.window().status(), "Extracting…");
+  // The folder is asked for once the listing is shown.
+  harness.pump_until([&] { return harness.window().status() == "Extracting…"; });
   harness.wait_for_message_boxes(1);
 
   std::vector<DialogCall> dialogs = harness.dialogs();
@@ -89,11 +92,12 @@ TEST(ExtractWindow, OmbrixUnzipCancelledOrUnlistableStopsBeforeTheFolderDialog) 
 
   harness.queue_answer(dir / "x.7z");
   harness.invoke(".toolbar.unzip");
+  harness.wait_for_jobs();
   std::vector<DialogCall> dialogs = harness.dialogs();
   ASSERT_EQ(dialogs.size(), 3u);  // open, open, then the error box: no folder dialog
   EXPECT_EQ(dialogs[2].kind, "message");
   EXPECT_EQ(dialogs[2].option("-icon"), "error");
-  EXPECT_EQ(harness.window().status(), "Ready");
+  EXPECT_EQ(harness.window().status(), "Operation failed");
 }
 
 // Only a selection that holds an encrypted entry brings the password question.
@@ -109,6 +113,7 @@ TEST(ExtractWindow, PasswordQuestionOnlyForEncryptedSelection) {
 
   WindowHarness harness;
   harness.window().open_archive(dir / "mixed.zip");
+  harness.wait_for_jobs();
   ASSERT_EQ(harness.rows().size(), 2u);
   const std::size_t plain = harness.rows()[0][0] == "plain.txt" ? 0 : 1;
 
@@ -143,6 +148,7 @@ TEST(ExtractWindow, FailureShowsInErrorBoxAndNothingIsWritten) {
   fs::create_directory(dest);
   WindowHarness harness;
   harness.window().open_archive(dir / "evil.zip");
+  harness.wait_for_jobs();
   harness.queue_answer(dest);
   harness.invoke(".toolbar.extractall");
   harness.wait_for_message_boxes(1);
@@ -161,6 +167,7 @@ TEST(ExtractWindow, DoubleClickExtractsTheSelectedRows) {
   fs::create_directory(dest);
   WindowHarness harness;
   harness.window().open_archive(dir / "a.zip");
+  harness.wait_for_jobs();
   harness.select_rows({1});
   harness.queue_answer(dest);
   tcl::Obj binding = tcl::call(harness.interp(), {"bind", harness.window().tree(), "<Double-1>"});

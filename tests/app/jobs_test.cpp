@@ -24,10 +24,12 @@ TEST(Busy, ReportsResultFailureAndDoneInStatusAndBoxes) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {[] { return std::string("Extracted successfully to:\n/tmp/out"); },
+      {[](JobControl&) { return std::string("Extracted successfully to:\n/tmp/out"); },
        "Extracted successfully to:\n/tmp/out", "info", "Extracted successfully to:\n/tmp/out"},
-      {[] { return std::string(); }, "Done", "info", "Done"},
-      {[]() -> std::string { throw Failure("Unsafe path found inside archive; extraction stopped."); },
+      {[](JobControl&) { return std::string(); }, "Done", "info", "Done"},
+      {[](JobControl&) -> std::string {
+         throw Failure("Unsafe path found inside archive; extraction stopped.");
+       },
        "Operation failed", "error", "Unsafe path found inside archive; extraction stopped."},
   };
   for (const Case& c : cases) {
@@ -47,13 +49,15 @@ TEST(Busy, ReportsResultFailureAndDoneInStatusAndBoxes) {
 TEST(Busy, SuccessActionRunsFirstAndOnlyOnSuccess) {
   WindowHarness harness;
   std::vector<std::string> seen;
-  harness.window().busy("Working…", [] { return std::string("made"); },
-                        [&] { seen.push_back(harness.window().status()); });
+  harness.window().busy("Working…", [](JobControl&) { return std::string("made"); },
+                        {.on_success = [&](const std::string& result) {
+                          seen.push_back(harness.window().status() + " " + result);
+                        }});
   harness.wait_for_message_boxes(1);
-  harness.window().busy("Failing…", []() -> std::string { throw Failure("no"); },
-                        [&] { seen.push_back("after failure"); });
+  harness.window().busy("Failing…", [](JobControl&) -> std::string { throw Failure("no"); },
+                        {.on_success = [&](const std::string&) { seen.push_back("after failure"); }});
   harness.wait_for_message_boxes(2);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Working…"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Working… made"}));
   EXPECT_EQ(harness.window().status(), "Operation failed");
 }
 

@@ -20,6 +20,7 @@ TEST(OpenArchive, FillsRowsPathLineAndItemCount) {
   WindowHarness harness;
   harness.queue_answer(dir / "photos.zip");
   harness.invoke(".toolbar.open");
+  harness.wait_for_jobs();
 
   std::vector<DialogCall> dialogs = harness.dialogs();
   ASSERT_EQ(dialogs.size(), 1u);
@@ -48,9 +49,11 @@ TEST(OpenArchive, RelativePathBecomesAbsoluteAndReopeningReplacesRows) {
   std::filesystem::current_path(dir.path());
   WindowHarness harness;
   harness.window().open_archive("./sub/../one.zip");
+  harness.wait_for_jobs();
   EXPECT_EQ(harness.window().archive(), dir / "one.zip");
   EXPECT_EQ(harness.rows().size(), 2u);
   harness.window().open_archive("two.zip");
+  harness.wait_for_jobs();
   EXPECT_EQ(harness.rows(), (Rows{{"c", "1 B", "1 B", "File"}}));
   EXPECT_EQ(harness.window().status(), "1 item(s)");
 }
@@ -59,6 +62,7 @@ TEST(OpenArchive, CancelledDialogChangesNothing) {
   WindowHarness harness;
   harness.queue_answer("");
   harness.invoke(".toolbar.open");
+  harness.wait_for_jobs();
   EXPECT_EQ(harness.dialogs().size(), 1u);
   EXPECT_EQ(harness.window().path_line(), "No archive open");
   EXPECT_EQ(harness.window().status(), "Ready");
@@ -67,7 +71,7 @@ TEST(OpenArchive, CancelledDialogChangesNothing) {
 }
 
 // A failed listing leaves the new file current and named, the table empty, and the status
-// line as it was; the error box carries the failure's text unchanged.
+// line saying the operation failed; the error box carries the failure's text unchanged.
 TEST(OpenArchive, ListingFailureShowsErrorBoxAndLeavesEmptyTable) {
   TempDir dir;
   TempDir bin;
@@ -76,8 +80,10 @@ TEST(OpenArchive, ListingFailureShowsErrorBoxAndLeavesEmptyTable) {
   ScopedEnv path("PATH", bin.path().string());
   WindowHarness harness;
   harness.window().open_archive(dir / "good.zip");
+  harness.wait_for_jobs();
   harness.queue_answer(dir / "notes.7z");
   harness.invoke(".toolbar.open");
+  harness.wait_for_jobs();
 
   std::vector<DialogCall> boxes = harness.message_boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -90,7 +96,7 @@ TEST(OpenArchive, ListingFailureShowsErrorBoxAndLeavesEmptyTable) {
   EXPECT_EQ(harness.window().archive(), dir / "notes.7z");
   EXPECT_TRUE(harness.rows().empty());
   EXPECT_TRUE(harness.window().members().empty());
-  EXPECT_EQ(harness.window().status(), "2 item(s)");
+  EXPECT_EQ(harness.window().status(), "Operation failed");
 }
 
 TEST(OpenArchive, DamagedArchiveGivesTheReadersText) {
@@ -104,11 +110,12 @@ TEST(OpenArchive, DamagedArchiveGivesTheReadersText) {
   WindowHarness harness;
   harness.queue_answer(dir / "a.zip");
   harness.invoke(".toolbar.open");
+  harness.wait_for_jobs();
   ASSERT_EQ(harness.message_boxes().size(), 1u);
   EXPECT_EQ(harness.message_boxes()[0].option("-icon"), "error");
   EXPECT_FALSE(harness.message_boxes()[0].option("-message").empty());
   EXPECT_TRUE(harness.rows().empty());
-  EXPECT_EQ(harness.window().status(), "Ready");
+  EXPECT_EQ(harness.window().status(), "Operation failed");
 }
 
 // Names that look like Tcl script are data: they show as named and run nothing.
@@ -122,6 +129,7 @@ TEST(OpenArchive, ScriptLikeNamesShowLiterallyAndRunNothing) {
   write_zip(dir / "hostile.zip", entries);
   WindowHarness harness;
   harness.window().open_archive(dir / "hostile.zip");
+  harness.wait_for_jobs();
   harness.pump_for(std::chrono::milliseconds(50));
   Rows rows = harness.rows();
   ASSERT_EQ(rows.size(), names.size());

@@ -27,11 +27,20 @@ proc ::tk_messageBox args {
   }
   ::scripted::next message $args
 }
-proc ::scripted::masked {typed how} {
-  if {![winfo exists .masked.body.entry]} {
-    after 10 [list ::scripted::masked $typed $how]
+# Masked questions are answered in the order queued, one question each; their prompts are kept.
+namespace eval ::scripted { variable masked_answers {}; variable masked_prompts {} }
+proc ::scripted::masked_poll {} {
+  if {[llength $::scripted::masked_answers] == 0} return
+  # A question already answered is marked, so that each answer meets a question of its own.
+  if {![winfo exists .masked.body.entry] || [wm iconname .masked] eq "answered"} {
+    after 10 ::scripted::masked_poll
     return
   }
+  wm iconname .masked answered
+  lassign [lindex $::scripted::masked_answers 0] typed how
+  set ::scripted::masked_answers [lrange $::scripted::masked_answers 1 end]
+  lappend ::scripted::masked_prompts [.masked.body.prompt cget -text]
+  after 10 ::scripted::masked_poll
   .masked.body.entry insert end $typed
   switch -- $how {
     ok { .masked.body.buttons.ok invoke }
@@ -41,6 +50,10 @@ proc ::scripted::masked {typed how} {
     close { uplevel #0 [wm protocol .masked WM_DELETE_WINDOW] }
     close-main-window { destroy . }
   }
+}
+proc ::scripted::masked {typed how} {
+  lappend ::scripted::masked_answers [list $typed $how]
+  if {[llength $::scripted::masked_answers] == 1} ::scripted::masked_poll
 }
 )tcl";
 
@@ -66,7 +79,15 @@ void WindowHarness::queue_answer(const std::string& answer) {
 }
 
 void WindowHarness::queue_masked_answer(const std::string& typed, const std::string& how) {
-  tcl::call(interp(), {"after", 10, tcl::list({"::scripted::masked", typed, how})});
+  tcl::call(interp(), {"::scripted::masked", typed, how});
+}
+
+std::vector<std::string> WindowHarness::masked_prompts() {
+  std::vector<std::string> prompts;
+  for (const tcl::Obj& prompt :
+       tcl::elements(interp(), tcl::call(interp(), {"set", "::scripted::masked_prompts"})))
+    prompts.push_back(tcl::to_utf8(prompt.get()));
+  return prompts;
 }
 
 std::vector<DialogCall> WindowHarness::dialogs() {
@@ -113,6 +134,10 @@ void WindowHarness::pump_for(std::chrono::milliseconds span) {
 
 void WindowHarness::wait_for_message_boxes(std::size_t count) {
   pump_until([&] { return message_boxes().size() >= count; });
+}
+
+void WindowHarness::wait_for_jobs() {
+  pump_until([&] { return window_->job_rows().size() == 0; });
 }
 
 std::vector<std::vector<std::string>> WindowHarness::rows() {

@@ -33,6 +33,8 @@ class WindowHarness {
   // The next masked question is answered through its own widgets: `typed` goes into the entry,
   // then `how` ("ok", "cancel", "return", "escape", "close" or "close-main-window") ends it.
   void queue_masked_answer(const std::string& typed, const std::string& how);
+  // The prompts of the masked questions answered so far, in order.
+  std::vector<std::string> masked_prompts();
   std::vector<DialogCall> dialogs();
   std::vector<DialogCall> message_boxes();
 
@@ -45,6 +47,8 @@ class WindowHarness {
   void pump_for(std::chrono::milliseconds span);
   // Waits until `count` message boxes have been shown.
   void wait_for_message_boxes(std::size_t count);
+  // Waits until no job runs (a listing included) and every outcome has been shown.
+  void wait_for_jobs();
 
   // The member table's rows, four texts each, in table order.
   std::vector<std::vector<std::string>> rows();

@@ -2,6 +2,7 @@
 // failure texts; fake engines recording their calls, and the real 7-Zip for 7Z archives.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "archive/jobs.h"
@@ -9,6 +10,7 @@
 #include "engine/discovery.h"
 #include "engine/seven_zip.h"
 #include "engine/winrar.h"
+#include "base/file_system.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/engine/scoped_locale.h"
 #include "tests/support/failure_text.h"
@@ -62,28 +64,42 @@ TEST_F(EngineCreationTest, SevenZipRunSucceedsOnExitCodeZeroOnly) {
       {answering("\n  only normal output \n", " \n", 2), "only normal output"},
       {answering("", "", 2), "7-Zip could not create the archive."},
       {answering("", "bad \xff byte", 7), "bad \ufffd byte"},
+#ifdef _WIN32  // a crash ends a Windows program with its exception's code
+      {answering("", "", static_cast<int>(0xC0000005)), "7-Zip could not create the archive."},
+#else
       {answering("", "", 0, 9), "7-Zip could not create the archive."},
+#endif
   };
   const std::vector<std::string> sources = {work_ / "a b.txt"};
-  const Args args = SevenZip::create_args(work_ / "new.7z", sources, true);
+  // 7-Zip writes a hidden file beside the destination, which becomes the archive on success.
+  const Args args = SevenZip::create(work_ / "<staged>-new.7z", sources, "pass word").args;
   for (const Case& c : cases) {
-    const std::string seven_zip = install("7z", c.script);
+    FakeEngineScript script = c.script;
+    script.writes = {{"", "7z data"}};
+    const std::string seven_zip = install("7z", script);
     std::filesystem::remove(seven_zip + ".args");
+    std::filesystem::remove(work_ / "new.7z");
 
     const std::string failure = failure_text([&] {
-      EXPECT_EQ(jobs::create_7z(seven_zip, work_ / "new.7z", sources, "pass word"),
+      EXPECT_EQ(jobs::create_7z(program_path(seven_zip), work_ / "new.7z", sources, "pass word"),
                 "7Z created successfully:\n" + work_ / "new.7z");
     });
 
     EXPECT_EQ(failure, c.failure) << c.script.exit_code;
-    EXPECT_EQ(recorded_calls(seven_zip), std::vector<Args>{args});
+    EXPECT_EQ(std::filesystem::exists(work_ / "new.7z"), c.failure.empty()) << c.script.exit_code;
+    EXPECT_EQ(list_folder(work_.path().string()).size(), c.failure.empty() ? 1u : 0u)
+        << "nothing hidden is left behind";
+    ASSERT_EQ(recorded_calls(seven_zip).size(), 1u);
+    EXPECT_EQ(hidden_names_shown(recorded_calls(seven_zip)[0]), args);
+    EXPECT_EQ(recorded_input(seven_zip).substr(0, 10), "pass word\n");
+    std::filesystem::remove(seven_zip + ".stdin");
   }
 }
 
 TEST_F(EngineCreationTest, SevenZipThatCannotStartFailsWithTheSystemText) {
-  const std::string absent = bin_ / "7z";
+  const std::string absent = program_path(bin_ / "7z");
   EXPECT_EQ(failure_text([&] { jobs::create_7z(absent, work_ / "new.7z", {"a"}, std::nullopt); }),
-            absent + ": No such file or directory");
+            absent + ": " + system_text(ENOENT, windows_error::file_not_found));
 }
 
 TEST_F(EngineCreationTest, RarRunsWinRarWhichSucceedsOnExitCodesZeroAndOne) {
@@ -98,9 +114,11 @@ TEST_F(EngineCreationTest, RarRunsWinRarWhichSucceedsOnExitCodesZeroAndOne) {
       {answering("", "", 3), "WinRAR error code 3"},
   };
   const std::vector<std::string> sources = {work_ / "a", work_ / "b"};
-  const Args args = WinRar::create_rar_args(work_ / "new.rar", sources, "pw");
+  const Args args = WinRar::create_rar(work_ / "<staged>-new.rar", sources, "pw").args;
   for (const Case& c : cases) {
-    const std::string rar = install("rar", c.script);
+    FakeEngineScript script = c.script;
+    script.writes = {{"", "rar data"}};
+    const std::string rar = install("rar", script);
     std::filesystem::remove(rar + ".args");
 
     const std::string failure = failure_text([&] {
@@ -109,7 +127,8 @@ TEST_F(EngineCreationTest, RarRunsWinRarWhichSucceedsOnExitCodesZeroAndOne) {
     });
 
     EXPECT_EQ(failure, c.failure) << c.script.exit_code;
-    EXPECT_EQ(recorded_calls(rar), std::vector<Args>{args});
+    ASSERT_EQ(recorded_calls(rar).size(), 1u);
+    EXPECT_EQ(hidden_names_shown(recorded_calls(rar)[0]), args);
   }
 }
 
@@ -123,10 +142,15 @@ TEST_F(EngineCreationTest, PasswordZipGoesToWinRarFoundWhenTheJobRuns) {
 
   EXPECT_EQ(failure_text([&] { jobs::create_zip(dest, sources, " "); }), password_zip_needs_winrar);
 
-  const std::string rar = install("rar", answering("", "", 1));
+  FakeEngineScript script = answering("", "", 1);
+  script.writes = {{"", "zip data"}};
+  const std::string rar = install("rar", script);
   EXPECT_EQ(jobs::create_zip(dest, sources, " "), "ZIP created successfully:\n" + dest);
-  const Args expected = {"a", "-afzip", "-ep1", "-p ", dest, sources[0], sources[1]};
-  EXPECT_EQ(recorded_calls(rar), std::vector<Args>{expected});
+  EXPECT_EQ(read_file(dest), "zip data");
+  const Args expected = {"a", "-afzip", "-ep1", "-p ", work_ / "<staged>-new.zip", sources[0],
+                         sources[1]};
+  ASSERT_EQ(recorded_calls(rar).size(), 1u);
+  EXPECT_EQ(hidden_names_shown(recorded_calls(rar)[0]), expected);
 }
 
 TEST(SevenZipCreation, RealSevenZipEncryptsNamesWithAPassword) {
@@ -143,7 +167,8 @@ TEST(SevenZipCreation, RealSevenZipEncryptsNamesWithAPassword) {
   jobs::create_7z(*seven_zip, plain, sources, std::nullopt);
   const ChildOutcome open = listing(plain, "");
   EXPECT_EQ(open.exit_code, 0u);
-  EXPECT_NE(open.out.find("Path = Photos/2024/y.jpg"), std::string::npos) << open.out;
+  // 7-Zip names members with the separator of the system it runs on.
+  EXPECT_NE(open.out.find("Path = " + native("Photos/2024/y.jpg")), std::string::npos) << open.out;
   EXPECT_EQ(open.out.find("Encrypted = +"), std::string::npos) << open.out;
 
   const std::string secret = dir / "secret.7z";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -57,7 +58,7 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
     std::function<std::string(const std::string& dest, const std::string& source)> text;
     bool fails_folder_compression = true;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"a source that vanished",
        [](const std::string& root) {
          write_file(root + "/out/archive", "what stood here before");
@@ -65,7 +66,7 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
          return std::pair(root + "/out/archive", root + "/gone");
        },
        [](const std::string&, const std::string& source) {
-         return source + ": No such file or directory";
+         return native(source) + ": No such file or directory";  // named in its absolute form
        },
        false},
       {"a destination folder that does not exist",
@@ -74,7 +75,7 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
          return std::pair(root + "/missing/archive", root + "/in/Photos");
        },
        [](const std::string& dest, const std::string&) {
-         return dest + ": No such file or directory";
+         return dest + ": " + system_text(ENOENT, windows_error::file_not_found);
        }},
       {"a folder of the destination's name",
        [](const std::string& root) {
@@ -84,6 +85,9 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
          return std::pair(root + "/out/archive", root + "/in/Photos");
        },
        [](const std::string& dest, const std::string&) { return dest + ": Is a directory"; }},
+  };
+#ifndef _WIN32  // POSIX permissions; Windows' read-only mark keeps no file from a folder
+  cases.insert(cases.end(), {
       {"a read-only destination folder",
        [](const std::string& root) {
          make_photos(root + "/in");
@@ -108,7 +112,8 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
        [](const std::string&, const std::string& source) {
          return source + "/2024/secret.jpg: Permission denied";
        }},
-  };
+  });
+#endif
   for (const Writer& writer : writers()) {
     for (const Case& c : cases) {
       if (writer.walks_the_source && !c.fails_folder_compression) continue;
@@ -134,6 +139,7 @@ TEST(CreationFailures, LeaveTheDestinationAsItWasAndNoTemporaryFile) {
   }
 }
 
+#ifndef _WIN32  // POSIX permissions: Windows lists and reads these folders all the same
 TEST(CreationFailures, AnUnlistableFolderIsPassedOverInZipButFailsTarGz) {
   TempDir dir;
   open_to_everyone(dir.path().string());
@@ -178,7 +184,9 @@ TEST(CreationFailures, AnUnlistableChosenFolderFailsBothZipJobs) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.zip"));
   EXPECT_FALSE(std::filesystem::exists(dir / "Photos.zip"));
 }
+#endif
 
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST(CreationFailures, ADanglingLinkFailsZipButIsAMemberOfTarGz) {
   TempDir dir;
   write_file(dir / "in/S/a.txt", "a");
@@ -190,6 +198,7 @@ TEST(CreationFailures, ADanglingLinkFailsZipButIsAMemberOfTarGz) {
   EXPECT_EQ(failure_text([&] { jobs::create_tar_gz(dir / "out.tar.gz", {dir / "in/S"}); }), "");
   EXPECT_EQ(tar_names(dir / "out.tar.gz"), (Names{"S/", "S/a.txt", "S/broken"}));
 }
+#endif
 
 }  // namespace
 }  // namespace ombrix::testing

@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,10 @@
 #include <stdexcept>
 
 #include "base/failure.h"
+#include "base/paths.h"
+#ifdef _WIN32
+#include "base/win32.h"
+#endif
 #include "tests/support/files.h"
 
 namespace ombrix::testing {
@@ -39,12 +46,18 @@ void make_photos(const std::string& root) {
 
 void set_mtime(const std::string& path, std::time_t seconds, long nanoseconds) {
 #ifdef _WIN32
-  // Windows keeps no times on the links these tests make (they make none there).
-  const auto since_epoch = std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds);
-  std::filesystem::last_write_time(
-      path, std::filesystem::file_time_type(
-                std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
-                    since_epoch + std::chrono::seconds(11644473600LL))));
+  // The standard library sets whole seconds there; the system keeps 100-nanosecond steps from
+  // 1601. No links are made there, so none is followed.
+  const HANDLE file = CreateFileW(widened(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>((seconds + 11644473600LL) * 10000000 + nanoseconds / 100);
+  const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const bool set = SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+  if (!set) throw std::runtime_error("cannot date " + path);
 #else
   const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
                              {.tv_sec = seconds, .tv_nsec = nanoseconds}};
@@ -55,8 +68,8 @@ void set_mtime(const std::string& path, std::time_t seconds, long nanoseconds) {
 
 std::vector<std::string> folder_names(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder))
-    names.push_back(item.path().filename().string());
+  for (const auto& item : std::filesystem::directory_iterator(filesystem_path(folder)))
+    names.push_back(utf8_path(item.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

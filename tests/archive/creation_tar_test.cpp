@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "archive/jobs.h"
+#include "base/platform.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -41,12 +42,17 @@ TEST(CreateTarGz, AddsEachSourceUnderItsBaseNameWithEveryFolderBeforeItsContents
 
 TEST(CreateTarGz, SortsEachFolderByCodePoint) {
   TempDir dir;
-  for (const char* name : {"b", "B", "1", "\u00e9", "a/z"}) write_file(dir / "S/" + name, name);
+  Names names = {"b", "C", "1", "\u00e9", "a/z"};
+  Names expected = {"S/", "S/1", "S/C", "S/a/", "S/a/z", "S/b", "S/\u00e9"};
+  if (this_platform == Platform::posix) {  // Windows' names ignore case: "B" would be "b"
+    names.push_back("B");
+    expected.insert(expected.begin() + 2, "S/B");
+  }
+  for (const std::string& name : names) write_file(dir / "S/" + name, name);
 
   jobs::create_tar_gz(dir / "out.tar.gz", {dir / "S"});
 
-  EXPECT_EQ(tar_names(dir / "out.tar.gz"),
-            (Names{"S/", "S/1", "S/B", "S/a/", "S/a/z", "S/b", "S/\u00e9"}));
+  EXPECT_EQ(tar_names(dir / "out.tar.gz"), expected);
 }
 
 #ifndef _WIN32  // symbolic and hard links as POSIX systems make them
@@ -107,10 +113,12 @@ TEST(CreateTarGz, KeepsNamesOutsideAsciiAndModificationTimesWithTheirFraction) {
 
   const std::vector<StoredMember> members = read_tar(dir / "out.tar.gz");
   ASSERT_EQ(members.size(), cases.size());
+  // Windows keeps times in steps of 100 nanoseconds.
+  const long step = this_platform == Platform::windows ? 100 : 1;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(members[i].name, cases[i].name);
     EXPECT_EQ(members[i].mtime, cases[i].seconds) << cases[i].name;
-    EXPECT_EQ(members[i].mtime_nsec, cases[i].nanoseconds) << cases[i].name;
+    EXPECT_EQ(members[i].mtime_nsec, cases[i].nanoseconds / step * step) << cases[i].name;
   }
 }
 

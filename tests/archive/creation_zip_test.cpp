@@ -10,6 +10,8 @@
 
 #include "archive/folder_walk.h"
 #include "archive/jobs.h"
+#include "base/paths.h"
+#include "base/platform.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -46,10 +48,12 @@ TEST(CreateZip, NamesChosenFilesByBaseAndFolderFilesFromTheFolderName) {
   EXPECT_EQ(entries[2].content, "picture y");
   struct stat info {};
   ASSERT_EQ(stat((dir / "a.txt").c_str(), &info), 0);
+  // A regular file's mode; Windows keeps no permission bits, so a writable file is rw-r--r--.
+  const std::uint32_t mode = this_platform == Platform::windows ? 0100644u : info.st_mode;
   for (const StoredEntry& entry : entries) {
     EXPECT_EQ(entry.method, ZIP_CM_DEFLATE) << entry.name;
     EXPECT_EQ(entry.system, ZIP_OPSYS_UNIX) << entry.name;
-    EXPECT_EQ(entry.attributes >> 16, info.st_mode) << entry.name;  // a regular file's mode
+    EXPECT_EQ(entry.attributes >> 16, mode) << entry.name;
   }
 }
 
@@ -105,20 +109,22 @@ TEST(CompressFolder, GivesEntriesOnlyToFoldersThatListNothing) {
     std::function<void(const std::string& folder)> make;
     Names entries;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"an empty folder gets its own entry",
        [](const std::string& folder) { std::filesystem::create_directories(folder); },
        {"Photos/"}},
       {"only the empty folder at the bottom of a chain",
        [](const std::string& folder) { std::filesystem::create_directories(folder + "/a/b"); },
        {"Photos/a/b/"}},
-      {"a link to a folder makes a folder not empty",
-       [](const std::string& folder) {
-         std::filesystem::create_directories(folder);
-         std::filesystem::create_directory_symlink("/tmp", folder + "/elsewhere");
-       },
-       {}},
   };
+#ifndef _WIN32  // symbolic links as POSIX systems make them
+  cases.push_back({"a link to a folder makes a folder not empty",
+                   [](const std::string& folder) {
+                     std::filesystem::create_directories(folder);
+                     std::filesystem::create_directory_symlink("/tmp", folder + "/elsewhere");
+                   },
+                   {}});
+#endif
   for (const Case& c : cases) {
     TempDir dir;
     c.make(dir / "Photos");
@@ -150,6 +156,7 @@ TEST(CreateZip, LeavesTheArchiveBeingWrittenOutOfTheWalk) {
   EXPECT_EQ(zip_names(dest), (Names{"Photos/x.jpg", "Photos/2024/y.jpg"}));
 }
 
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST(CreateZip, StoresLinksToFilesAsCopiesAndSkipsLinksToFolders) {
   TempDir dir;
   write_file(dir / "Docs/real.txt", "the content");
@@ -167,6 +174,7 @@ TEST(CreateZip, StoresLinksToFilesAsCopiesAndSkipsLinksToFolders) {
   EXPECT_EQ(walked, (Names{"Docs/alias.txt", "Docs/real.txt"}));
   for (const StoredEntry& entry : entries) EXPECT_EQ(entry.content, "the content") << entry.name;
 }
+#endif
 
 TEST(CreateZip, StoresDatesOutsideTheFormatAsTheNearestDateItHolds) {
   struct Case {
@@ -245,8 +253,8 @@ TEST(FolderWalkNames, ARootFolderLendsNoNameToItsEntries) {
   }
   EXPECT_EQ(join_entry_name("", "etc"), "etc");
   EXPECT_EQ(join_entry_name("Photos", "x.jpg"), "Photos/x.jpg");
-  EXPECT_EQ(join_path("/", "etc"), "/etc");
-  EXPECT_EQ(join_path("/data", "x.jpg"), "/data/x.jpg");
+  EXPECT_EQ(join_path("/", "etc", Platform::posix), "/etc");
+  EXPECT_EQ(join_path("/data", "x.jpg", Platform::posix), "/data/x.jpg");
 }
 
 }  // namespace

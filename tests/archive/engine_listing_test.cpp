@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/engine/engine_archive.h"
@@ -7,6 +8,7 @@
 #include "engine/winrar.h"
 #include "archive/formats.h"
 #include "base/failure.h"
+#include "base/platform.h"
 #include "tests/archive/member_row_printer.h"
 #include "tests/support/seven_zip_fixture.h"
 #include "tests/support/fake_engine.h"
@@ -132,7 +134,7 @@ TEST(EngineListing, ListsWinRarsOutputWholeWhen7ZipIsMissing) {
                                            {"README", "", "", "Folder"}};
   EXPECT_EQ(list_archive(archive), expected);
   EXPECT_EQ(testing::recorded_calls(rar),
-            (std::vector<std::vector<std::string>>{{"lb", "-c-", archive}}));
+            (std::vector<std::vector<std::string>>{{"lb", "-c-", "-p-", archive}}));
 }
 
 TEST(EngineListing, FailsWithTheRunnersText) {
@@ -157,7 +159,9 @@ TEST(EngineListing, FailsWithTheRunnersText) {
     list_archive(archive);
     ADD_FAILURE() << "a failed engine run listed";
   } catch (const Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()), "ERROR: data.7z : Can not open the file as archive");
+    // The engine's word for a file that is no archive becomes a sentence of ours.
+    EXPECT_EQ(std::string(failure.what()),
+              "Ombrix cannot read this file as an archive:\n" + archive);
   }
 }
 
@@ -178,12 +182,15 @@ TEST(EngineListing, ListsASolid7zArchiveThroughTheReal7Zip) {
   }
   std::sort(rows.begin(), rows.end(),
             [](const MemberRow& a, const MemberRow& b) { return a.name < b.name; });
-  const std::vector<MemberRow> expected = {
+  std::vector<MemberRow> expected = {
       {"README", "2 B", "", "File"},           {"src", "0 B", "0 B", "Folder"},
       {"src/b c.txt", "6 B", "", "TXT"},       {"src/empty dir", "0 B", "0 B", "Folder"},
       {"src/notes.d", "0 B", "0 B", "Folder"}, {"src/notes.d/x y z.md", "8 B", "", "MD"},
       {"src/sub", "0 B", "0 B", "Folder"},     {"src/sub/n.txt", "2 B", "", "TXT"},
   };
+  // 7-Zip names members with the separator of the system it runs on.
+  for (MemberRow& row : expected)
+    std::replace(row.name.begin(), row.name.end(), '/', path_separator(this_platform));
   EXPECT_EQ(rows, expected);
 }
 

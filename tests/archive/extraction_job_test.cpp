@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "archive/jobs.h"
+#include "base/platform.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/support/failure_text.h"
@@ -44,7 +45,7 @@ TEST(ExtractionJob, EveryKindOfTheProgramsOwnAndTheSuccessText) {
     fs::remove_all(dir / "out");
     fs::create_directory(dir / "out");
     // D is reported as it was given, trailing separator included.
-    EXPECT_EQ(jobs::extract(dir / c.archive, dir / "out/", c.names, std::nullopt),
+    EXPECT_EQ(jobs::extract({dir / c.archive, dir / "out/", c.names, std::nullopt}),
               "Extracted successfully to:\n" + dir / "out/");
     EXPECT_EQ(tree_of(dir / "out"), c.tree) << c.archive;
   }
@@ -62,29 +63,35 @@ TEST(ExtractionJob, OtherArchivesGoToTheEngineWithBothArgumentLists) {
   };
   const std::string archive = dir / "a.7z";
   const std::string dest = dir / "out";
+  const std::string separator(1, path_separator(this_platform));  // ends WinRAR's destination
+  // The engine writes into a hidden folder inside D, whose files then move into place.
+  const std::string staging = dest + separator + "<staging>";
   const std::vector<Case> cases = {
-      {"7z", std::nullopt, {"x", "-y", "-o" + dest, "--", archive}},
+      {"7z", std::nullopt, {"x", "-y", "-o" + staging, "--", archive}},
       {"7z",
        std::vector<std::string>{"b c.txt", "docs"},
-       {"x", "-y", "-o" + dest, "--", archive, "b c.txt", "docs"}},
-      {"rar", std::nullopt, {"x", "-o+", "--", archive, dest + "/"}},
+       {"x", "-y", "-o" + staging, "--", archive, "b c.txt", "docs"}},
+      {"rar", std::nullopt, {"x", "-o+", "-p-", "--", archive, staging + separator}},
       {"rar",
        std::vector<std::string>{"b c.txt"},
-       {"x", "-o+", "--", archive, "b c.txt", dest + "/"}},
+       {"x", "-o+", "-p-", "--", archive, "b c.txt", staging + separator}},
   };
   for (const Case& c : cases) {
-    fs::remove(bin / "7z");
-    fs::remove(bin / "7z.args");
-    fs::remove(bin / "rar");
-    fs::remove(bin / "rar.args");
+    for (const char* engine : {"7z", "rar"}) {
+      fs::remove(program_path(bin / engine));
+      fs::remove(bin / engine + ".args");
+    }
     write_fake_engine(bin / c.engine, {.out = "", .err = "", .exit_code = 1});  // 1 succeeds
-    EXPECT_EQ(jobs::extract(archive, dest, c.names, std::nullopt),
+    EXPECT_EQ(jobs::extract({archive, dest, c.names, std::nullopt}),
               "Extracted successfully to:\n" + dest);
-    EXPECT_EQ(recorded_calls(bin / c.engine), std::vector<std::vector<std::string>>{c.args});
+    const auto calls = recorded_calls(bin / c.engine);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(hidden_names_shown(calls[0]), c.args);
+    EXPECT_EQ(tree_of(dest), (std::map<std::string, std::string>{})) << "the hidden folder went";
   }
 
   write_fake_engine(bin / "rar", {.out = "", .err = "  cannot open a.7z \n", .exit_code = 2});
-  EXPECT_EQ(failure_text([&] { jobs::extract(archive, dest, std::nullopt, std::nullopt); }),
+  EXPECT_EQ(failure_text([&] { jobs::extract({archive, dest, std::nullopt, std::nullopt}); }),
             "cannot open a.7z");
 }
 
@@ -96,14 +103,14 @@ TEST(ExtractionJob, TheRealSevenZipExtractsA7zArchive) {
   fs::create_directory(dir / "out");
   write_file(dir / "out/b c.txt", "old");
 
-  EXPECT_EQ(jobs::extract(dir / "a.7z", dir / "out", std::nullopt, std::nullopt),
+  EXPECT_EQ(jobs::extract({dir / "a.7z", dir / "out", std::nullopt, std::nullopt}),
             "Extracted successfully to:\n" + dir / "out");
   EXPECT_EQ(read_file(dir / "out/docs/a.txt"), "alpha");
   EXPECT_EQ(read_file(dir / "out/b c.txt"), "beta");
 
   fs::remove_all(dir / "out");
   EXPECT_EQ(
-      jobs::extract(dir / "a.7z", dir / "out", std::vector<std::string>{"b c.txt"}, std::nullopt),
+      jobs::extract({dir / "a.7z", dir / "out", std::vector<std::string>{"b c.txt"}, std::nullopt}),
       "Extracted successfully to:\n" + dir / "out");
   EXPECT_EQ(tree_of(dir / "out"), (std::map<std::string, std::string>{{"b c.txt", "file: beta"}}));
 }

@@ -32,7 +32,7 @@ TEST(SingleStreamExtraction, EachCompressionUnderItsListedName) {
     const std::string content = "a,b\n1,2\n" + c.file;
     write_compressed(dir / c.file, content, c.compression);
     write_file(dir / ("out/" + c.output), "old");
-    EXPECT_EQ(failure_text([&] { extract_single_stream(dir / c.file, dir / "out"); }), "");
+    EXPECT_EQ(failure_text([&] { extract_single_stream({dir / c.file, dir / "out"}, JobControl::unwatched()); }), "");
     EXPECT_EQ(read_file(dir / ("out/" + c.output)), content) << c.file;
     EXPECT_EQ(tree_of(dir / "out").size(), 1u) << c.file;
   }
@@ -54,7 +54,7 @@ TEST(SingleStreamExtraction, ADamagedStreamLeavesTheOldFileAlone) {
   for (const Case& c : {Case{sound.substr(0, sound.size() / 2), "Unexpected end of gzip data."},
                         Case{flipped, "incorrect data check"}}) {
     write_file(dir / "report.csv.gz", c.bytes);
-    EXPECT_EQ(failure_text([&] { extract_single_stream(dir / "report.csv.gz", dir / "out"); }),
+    EXPECT_EQ(failure_text([&] { extract_single_stream({dir / "report.csv.gz", dir / "out"}, JobControl::unwatched()); }),
               c.failure);
     EXPECT_EQ(tree_of(dir / "out"),
               (std::map<std::string, std::string>{{"report.csv", "file: old"}}));
@@ -65,9 +65,13 @@ TEST(SingleStreamExtraction, AFileNamedOnlyBySuffixIsNotExtractedOverItself) {
   TempDir dir;
   write_compressed(dir / ".gz", "inside", TarCompression::gzip);
   const std::string archive = read_file(dir / ".gz");
+  std::vector<std::string> destinations = {dir.path().string(), dir / "x/.."};
+#ifndef _WIN32  // symbolic links as POSIX systems make them
   fs::create_directory_symlink(dir.path(), dir / "same");
-  for (const std::string& dest : {dir.path().string(), dir / "same", dir / "x/.."}) {
-    EXPECT_EQ(failure_text([&] { extract_single_stream(dir / ".gz", dest); }),
+  destinations.push_back(dir / "same");
+#endif
+  for (const std::string& dest : destinations) {
+    EXPECT_EQ(failure_text([&] { extract_single_stream({dir / ".gz", dest}, JobControl::unwatched()); }),
               "The output file would replace the archive itself; choose another folder.")
         << dest;
     EXPECT_EQ(read_file(dir / ".gz"), archive);

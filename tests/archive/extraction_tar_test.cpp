@@ -28,11 +28,13 @@ struct TarScene {
     fs::create_directories(dest);
     write_file(dir / "outside/keep.txt", "keep");
     fs::create_directories(dir / "D-evil");
+#ifndef _WIN32  // Wine makes no links; the cases that need L are POSIX-only
     fs::create_directory_symlink(dir / "outside", dest + "/L");
+#endif
   }
 
   std::string extract(const std::optional<std::vector<std::string>>& names = std::nullopt) {
-    return failure_text([&] { safe_tar_extract(tar, dest, names); });
+    return failure_text([&] { safe_tar_extract({tar, dest, names}, JobControl::unwatched()); });
   }
 
   TempDir dir;
@@ -56,7 +58,7 @@ TEST(TarExtractionMembers, ChecksAndLinkRefusalComeBeforeAnyWrite) {
     std::string failure;
     std::map<std::string, std::string> written;  // below D: files and contents, folders as "x/"
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"symbolic link",
        {file("a.txt", "a"), {.name = "link", .kind = TarKind::symlink, .target = "/etc/passwd"}},
        std::nullopt,
@@ -85,7 +87,6 @@ TEST(TarExtractionMembers, ChecksAndLinkRefusalComeBeforeAnyWrite) {
       {"parent", {file("a.txt", "a"), file("../evil.txt", "bad")}, std::nullopt, unsafe, {}},
       {"absolute", {file("/tmp/ombrix-evil.txt", "bad")}, std::nullopt, unsafe, {}},
       {"sibling sharing D's name", {file("../D-evil/x", "bad")}, std::nullopt, unsafe, {}},
-      {"through a link on disk", {file("L/x.txt", "bad")}, std::nullopt, unsafe, {}},
       {"the first failing member decides: link",
        {{.name = "link", .kind = TarKind::symlink, .target = "x"}, file("../x", "bad")},
        std::nullopt,
@@ -125,6 +126,9 @@ TEST(TarExtractionMembers, ChecksAndLinkRefusalComeBeforeAnyWrite) {
        "",
        {{"a.txt", "a"}, {"b.txt", "b"}}},
   };
+#ifndef _WIN32  // symbolic links as POSIX systems make them
+  cases.push_back({"through a link on disk", {file("L/x.txt", "bad")}, std::nullopt, unsafe, {}});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TarScene scene;

@@ -9,6 +9,8 @@
 #include "archive/safety/destination_check.h"
 #include "archive/zip/zip_extract.h"
 #include "base/file_system.h"
+#include "base/paths.h"
+#include "base/platform.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/zip_bytes.h"
 #include "tests/support/failure_text.h"
@@ -37,6 +39,11 @@ std::string far_up() {
   return ups;
 }
 
+// D's absolute path without its root ("tmp/x/D", "Users/x/D"), "/" between its components.
+std::string below_root(const std::string& dest) {
+  return fs::absolute(filesystem_path(dest)).relative_path().generic_string();
+}
+
 // T holds the destination D, a folder "outside" beside it (with a file in it),
 // a sibling "D-evil", and inside D a link L to "outside", made before every extraction.
 struct Scene {
@@ -44,12 +51,14 @@ struct Scene {
     fs::create_directories(dest);
     write_file(dir / "outside/keep.txt", "keep");
     fs::create_directories(dir / "D-evil");
+#ifndef _WIN32  // Wine makes no links; the cases that need L are POSIX-only
     fs::create_directory_symlink(dir / "outside", dest + "/L");
+#endif
   }
 
   std::string extract(const std::optional<std::vector<std::string>>& names = std::nullopt,
                       const std::optional<std::string>& password = std::nullopt) {
-    return failure_text([&] { safe_zip_extract(zip, dest, names, password); });
+    return failure_text([&] { safe_zip_extract({zip, dest, names, password}, JobControl::unwatched()); });
   }
 
   TempDir dir;
@@ -61,7 +70,7 @@ struct Scene {
 class ZipExtraction : public ::testing::Test, public Scene {};
 
 // Every case: the failure text (empty: success), and exactly the files that appear below D.
-// "$D" stands for D's absolute path without its leading "/", "$ABS" for D's absolute path.
+// "$ABS" stands for D's absolute path, "$D" for it without its root ("/", "C:\\").
 TEST(ZipExtractionNames, HostileNamesAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     std::string label;
@@ -70,11 +79,11 @@ TEST(ZipExtractionNames, HostileNamesAreRefusedBeforeAnythingIsWritten) {
     std::string failure;
     std::map<std::string, std::string> written;  // below D: files and contents, folders as "x/"
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"parent after a good entry", {{"good.txt", "fine"}, {"../evil.txt", "bad"}}, {}, unsafe, {}},
       {"parent with backslashes", {{"good.txt", "fine"}, {"..\\evil.txt", "bad"}}, {}, unsafe, {}},
-      {"absolute outside", {{"/$D/../outside/x.txt", "bad"}}, {}, unsafe, {}},
-      {"absolute inside", {{"/$D/abs.txt", "in"}}, {}, "", {{"$D/abs.txt", "in"}}},
+      {"absolute outside", {{"$ABS/../outside/x.txt", "bad"}}, {}, unsafe, {}},
+      {"absolute inside", {{"$ABS/abs.txt", "in"}}, {}, "", {{"$D/abs.txt", "in"}}},
       {"dot-dot inside", {{"a/../b.txt", "b"}}, {}, "", {{"a/b.txt", "b"}}},
       {"resolves to D as a folder", {{"./", ""}, {"x.txt", "x"}}, {}, "", {{"x.txt", "x"}}},
       {"resolves to D as a file",
@@ -84,12 +93,8 @@ TEST(ZipExtractionNames, HostileNamesAreRefusedBeforeAnythingIsWritten) {
        {{"first.txt", "1"}}},
       {"a folder's parent", {{"a/..", "x"}}, {}, "", {{"a", "x"}}},
       {"sibling sharing D's name", {{"../D-evil/x", "bad"}}, {}, unsafe, {}},
-      {"through a link on disk", {{"ok.txt", "ok"}, {"L/x.txt", "bad"}}, {}, unsafe, {}},
-      // The name resolves back into D; the cleaned path L/$D/x would go through the link.
-      {"dot-dots hiding a link", {{"L/" + far_up() + "$D/x", "bad"}}, {}, unsafe, {}},
       {"very long path", {{std::string(5000, 'n') + "/x", "bad"}}, {}, unsafe, {}},
       {"component too long", {{std::string(300, 'n') + ".txt", "bad"}}, {}, unsafe, {}},
-      {"kept as written on this system", {{"a:b?.txt", "w"}}, {}, "", {{"a:b?.txt", "w"}}},
       {"NUL cuts the name",
        {},
        {{.name = std::string("good.txt\0/../../evil", 20), .data = "d"}},
@@ -101,13 +106,25 @@ TEST(ZipExtractionNames, HostileNamesAreRefusedBeforeAnythingIsWritten) {
        "$ABS: Is a directory",
        {}},
   };
+#ifdef _WIN32  // Windows' names: see the hostile names of both formats
+  cases.push_back(
+      {"kept as cleaned on Windows", {{"ab:c?.txt", "w"}}, {}, "", {{"ab_c_.txt", "w"}}});
+#else
+  cases.push_back(
+      {"through a link on disk", {{"ok.txt", "ok"}, {"L/x.txt", "bad"}}, {}, unsafe, {}});
+  // The name resolves back into D; the cleaned path L/$D/x would go through the link.
+  cases.push_back({"dot-dots hiding a link", {{"L/" + far_up() + "$D/x", "bad"}}, {}, unsafe, {}});
+  cases.push_back(
+      {"kept as written on this system", {{"a:b?.txt", "w"}}, {}, "", {{"a:b?.txt", "w"}}});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Scene scene;
-    const std::string d = scene.dest.substr(1);
+    const std::string d = below_root(scene.dest);
     if (c.raw.empty()) {
       std::vector<ZipEntry> entries = c.entries;
-      for (ZipEntry& entry : entries) entry.name = replaced(entry.name, "$D", d);
+      for (ZipEntry& entry : entries)
+        entry.name = replaced(replaced(entry.name, "$ABS", scene.dest), "$D", d);
       write_zip(scene.zip, entries);
     } else {
       write_file(scene.zip, raw_zip(c.raw));
@@ -129,6 +146,7 @@ TEST(ZipExtractionNames, HostileNamesAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+#ifndef _WIN32  // symbolic links as POSIX systems make them
 TEST_F(ZipExtraction, TheCleanedPathIsCheckedAsWellAsTheName) {
   const std::string name = "L/" + far_up() + dest.substr(1) + "/x";
   DestinationCheck check(dest);
@@ -138,6 +156,7 @@ TEST_F(ZipExtraction, TheCleanedPathIsCheckedAsWellAsTheName) {
   EXPECT_EQ(tree_of(dir / "outside"),
             (std::map<std::string, std::string>{{"keep.txt", "file: keep"}}));
 }
+#endif
 
 TEST_F(ZipExtraction, SymbolicLinkEntriesBecomeRegularFiles) {
   int error = 0;
@@ -156,18 +175,18 @@ TEST_F(ZipExtraction, SymbolicLinkEntriesBecomeRegularFiles) {
   EXPECT_EQ(read_file(dest + "/link"), target);
 }
 
-#ifndef _WIN32  // POSIX permissions and the umask
 TEST_F(ZipExtraction, FilesGetDefaultPermissionsAndTheTimeOfExtraction) {
   write_file(zip, raw_zip({{.name = "a.txt", .data = "a"}}));  // dated 1980-01-01
   EXPECT_EQ(extract(), "");
   struct stat info {};
   ASSERT_EQ(stat((dest + "/a.txt").c_str(), &info), 0);
+#ifndef _WIN32  // POSIX permissions and the umask
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+#endif
   EXPECT_GT(info.st_mtime, 315'619'200);  // later than 1980-01-02: the stored date is not applied
 }
-#endif
 
 // A ZIP with a plain entry a.txt and an entry b.txt made as `how` says; D already holds a file
 // b.txt, which a failed extraction must leave as it was.
@@ -206,7 +225,8 @@ class DamagedZip : public ZipExtraction {
   void expect_only_a_written() {
     EXPECT_EQ(read_file(dest + "/a.txt"), "alpha");
     EXPECT_EQ(read_file(dest + "/b.txt"), "old");
-    EXPECT_EQ(tree_of(dest).size(), 3u);  // a.txt, b.txt, L: no temporary file left
+    // a.txt, b.txt and L where links are made: no temporary file left
+    EXPECT_EQ(tree_of(dest).size(), this_platform == Platform::windows ? 2u : 3u);
   }
 };
 
@@ -303,7 +323,8 @@ TEST_F(ZipExtraction, AFailureKeepsExactlyTheEntriesBeforeIt) {
   EXPECT_EQ(extract(), "f150.txt: CRC error");
   for (int i = 0; i < 300; ++i)
     EXPECT_EQ(fs::exists(dest + "/" + entries[i].name), i < 150) << entries[i].name;
-  EXPECT_EQ(tree_of(dest).size(), 151u);  // L and the 150 files
+  // The 150 files, and L where links are made.
+  EXPECT_EQ(tree_of(dest).size(), this_platform == Platform::windows ? 150u : 151u);
 }
 
 TEST_F(ZipExtraction, ChosenNamesIncludingAFolderRowAndRepeatedNames) {

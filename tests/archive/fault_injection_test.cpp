@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "archive/jobs.h"
+#include "base/paths.h"
 #include "base/system_calls.h"
 #include "tests/archive/creation_fixtures.h"
 #include "tests/archive/tar_fixture.h"
@@ -57,6 +58,7 @@ struct Job {
   sys::Call call;
   std::uint64_t nth;
   std::string output;  // in out/
+  bool extracts;       // into out/, which names the output by joining it to the folder
   // Writes the input below `root` and the older file at out/`output`.
   std::function<void(const std::string& root)> make;
   std::function<void(const std::string& root)> run;
@@ -83,7 +85,7 @@ std::string tarred(const std::string& path) {
 }
 
 void extract_into_out(const std::string& root, const std::string& archive) {
-  jobs::extract(root + "/in/" + archive, root + "/out", std::nullopt, std::nullopt);
+  jobs::extract({root + "/in/" + archive, root + "/out", std::nullopt, std::nullopt});
 }
 
 // The older file an extraction must not replace unless it succeeds.
@@ -94,21 +96,21 @@ void older_extracted_file(const std::string& root) {
 const std::vector<Job>& all_jobs() {
   static const std::vector<Job> jobs = {
       // Each entry is read in pieces of 256 KiB and written one piece a call.
-      {"ZipExtraction", sys::Call::write, 6, "big.bin",
+      {"ZipExtraction", sys::Call::write, 6, "big.bin", true,
        [](const std::string& root) {
          write_zip(root + "/in/a.zip", {{"big.bin", content()}});
          older_extracted_file(root);
        },
        [](const std::string& root) { extract_into_out(root, "a.zip"); }, extracted},
       // Data blocks are written at their offsets, as libarchive hands them over.
-      {"TarGzExtraction", sys::Call::pwrite, 3, "big.bin",
+      {"TarGzExtraction", sys::Call::pwrite, 3, "big.bin", true,
        [](const std::string& root) {
          write_tar(root + "/in/a.tar.gz", {{"big.bin", content()}}, TarCompression::gzip);
          older_extracted_file(root);
        },
        [](const std::string& root) { extract_into_out(root, "a.tar.gz"); }, extracted},
       // Written a decompressed piece of up to 1 MiB a call.
-      {"SingleStreamExtraction", sys::Call::write, 2, "big.bin",
+      {"SingleStreamExtraction", sys::Call::write, 2, "big.bin", true,
        [](const std::string& root) {
          write_compressed(root + "/in/big.bin.gz", content(), TarCompression::gzip);
          older_extracted_file(root);
@@ -116,7 +118,7 @@ const std::vector<Job>& all_jobs() {
        [](const std::string& root) { extract_into_out(root, "big.bin.gz"); }, extracted},
       // libzip's output is gathered and written at its offsets up to 1 MiB a call; the entry's
       // header is written again once its sizes are known.
-      {"ZipCreation", sys::Call::pwrite, 3, "archive.zip",
+      {"ZipCreation", sys::Call::pwrite, 3, "archive.zip", false,
        [](const std::string& root) {
          write_file(root + "/in/big.bin", content());
          write_zip(root + "/out/archive.zip", {{"older.txt", "an older archive"}});
@@ -127,7 +129,7 @@ const std::vector<Job>& all_jobs() {
        zipped},
       // The compressor thread writes 256 KiB of gzip output a call. 3 MiB are handed to it before
       // it writes much, so the failure comes to light only when the stream is finished.
-      {"TarGzCreation", sys::Call::write, 6, "archive.tar.gz",
+      {"TarGzCreation", sys::Call::write, 6, "archive.tar.gz", false,
        [](const std::string& root) {
          write_file(root + "/in/big.bin", content());
          write_tar(root + "/out/archive.tar.gz", {{"older.txt", "an older archive"}},
@@ -164,14 +166,16 @@ TEST_P(FaultDuringJob, FailsNamingItsOutputAndLeavesTheOlderFileAlone) {
       {"the disk stays full",
        {.call = job.call, .nth = job.nth, .error = ENOSPC, .every_later = true},
        "No space left on device"},
-      {"the quota runs out",
-       {.call = job.call, .nth = job.nth, .error = EDQUOT},
-       "Disk quota exceeded"},
       {"an I/O error", {.call = job.call, .nth = job.nth, .error = EIO}, "Input/output error"},
       // The complete file already has its hidden name here: that name must go too.
       {"the rename into place fails",
        {.call = sys::Call::rename, .nth = 1, .error = EIO},
        "Input/output error"},
+#ifdef EDQUOT  // Windows' runtime knows no quota error
+      {"the quota runs out",
+       {.call = job.call, .nth = job.nth, .error = EDQUOT},
+       "Disk quota exceeded"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,6 +184,7 @@ TEST_P(FaultDuringJob, FailsNamingItsOutputAndLeavesTheOlderFileAlone) {
     job.make(root);
     const std::string output = root + "/out/" + job.output;
     const std::string older = read_file(output);
+    const std::string shown = job.extracts ? join_path(root + "/out", job.output) : output;
 
     std::string text;
     {
@@ -187,7 +192,7 @@ TEST_P(FaultDuringJob, FailsNamingItsOutputAndLeavesTheOlderFileAlone) {
       text = failure_text([&] { job.run(root); });
     }
 
-    EXPECT_EQ(text, output + ": " + c.cause);
+    EXPECT_EQ(text, shown + ": " + c.cause);
     EXPECT_TRUE(same_bytes(read_file(output), older));
     EXPECT_EQ(folder_names(root + "/out"), Names{job.output});
   }

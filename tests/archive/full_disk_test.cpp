@@ -78,7 +78,7 @@ TEST_F(FullDisk, AStreamWithNoDeclaredSizeFailsAndLeavesTheOlderFile) {
   const std::uint64_t free = free_bytes(disk_->path());
 
   EXPECT_EQ(failure_text([&] {
-              jobs::extract(in("big.bin.gz"), disk_->path(), std::nullopt, std::nullopt);
+              jobs::extract({in("big.bin.gz"), disk_->path(), std::nullopt, std::nullopt});
             }),
             on_disk("big.bin") + ": No space left on device");
   const std::string now = read_file(on_disk("big.bin"));
@@ -99,7 +99,7 @@ TEST_F(FullDisk, AnArchiveDeclaringMoreThanTheFreeSpaceWritesNothing) {
     const std::string expected = "Not enough free space: extracting needs 1.2 MB, but only " +
                                  byte_size_text(free_bytes(disk_->path())) + " are free in\n" +
                                  dest + "\nNothing was extracted.";
-    EXPECT_EQ(failure_text([&] { jobs::extract(in(archive), dest, std::nullopt, std::nullopt); }),
+    EXPECT_EQ(failure_text([&] { jobs::extract({in(archive), dest, std::nullopt, std::nullopt}); }),
               expected);
     EXPECT_EQ(folder_names(disk_->path()), Names{"kept.txt"});
   }

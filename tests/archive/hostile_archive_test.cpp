@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
@@ -14,6 +15,8 @@
 #include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_folder.h"
 #include "base/failure.h"
+#include "base/paths.h"
+#include "base/platform.h"
 #include "tests/archive/extraction_fixtures.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/archive/zip_bytes.h"
@@ -65,7 +68,7 @@ std::string zip_with_overlapping_entries(const std::string& one_entry_zip, int c
 class HostileArchive : public ::testing::Test {
  protected:
   std::string extract(const std::string& archive) {
-    return failure_text([&] { jobs::extract(archive, dest, std::nullopt, std::nullopt); });
+    return failure_text([&] { jobs::extract({archive, dest, std::nullopt, std::nullopt}); });
   }
 
   TempDir dir;
@@ -172,6 +175,75 @@ TEST_F(HostileArchive, StrongEncryptionFailsWithoutLeakingTheArchive) {
               "Encryption method not supported");
   }
   EXPECT_EQ(open_descriptors(), before);
+}
+
+// Names that Windows reads as something else: a parent, a drive, a share, a device, a stream of
+// another file (or a drive-relative path), a name that loses its trailing dot and blank,
+// backslashes. Each is one ZIP entry and one TAR member (its header holding the name byte for
+// byte), extracted into D, which lies two folders below T so that a parent of D is still inside
+// T. Each is refused before anything is written, or refused by the name check, or written below
+// D under the name the format's rules give it; nothing else in T changes. On POSIX systems most
+// of them are plain names.
+TEST(HostileNames, DrivesSharesDevicesAndStreamsStayInsideTheDestination) {
+  struct Outcome {
+    std::string failure;  // "" when the extraction succeeds
+    std::string written;  // the one file below D ("/" between components), or none
+  };
+  auto either = [](const Outcome& windows, const Outcome& posix) {
+    return this_platform == Platform::windows ? windows : posix;
+  };
+  const Outcome refused{unsafe, ""};
+  auto written = [](const std::string& path) { return Outcome{"", path}; };
+  // The name check's refusal, with Windows' text; `$D` stands for D.
+  auto bad_name = [](const std::string& name) {
+    return Outcome{"$D\\" + name + ": " + system_text(EINVAL, windows_error::invalid_name), ""};
+  };
+  struct Case {
+    std::string name;
+    Outcome zip;  // a ZIP's backslashes are separators everywhere; on Windows, : < > | " ? * are
+                  // "_" and trailing dots and blanks go
+    Outcome tar;
+  };
+  const std::vector<Case> cases = {
+      {"..\\..\\x", refused, either(refused, written("..\\..\\x"))},
+      {"C:\\x", either(refused, written("C:/x")), either(refused, written("C:\\x"))},
+      {"\\\\server\\share\\x", refused, either(refused, written("\\\\server\\share\\x"))},
+      // A device name leads to the device wherever it stands.
+      {"CON", either(refused, written("CON")), either(refused, written("CON"))},
+      {"NUL.txt", either(refused, written("NUL.txt")), either(refused, written("NUL.txt"))},
+      {"a:stream", either(refused, written("a:stream")), either(refused, written("a:stream"))},
+      {"x. ", either(written("x"), written("x. ")), either(bad_name("x. "), written("x. "))},
+      {"dir\\sub\\file", written("dir/sub/file"),
+       either(written("dir/sub/file"), written("dir\\sub\\file"))},
+  };
+  for (const Case& c : cases) {
+    for (const bool zip : {true, false}) {
+      SCOPED_TRACE((zip ? "ZIP " : "TAR ") + c.name);
+      TempDir dir;
+      TempDir archives;
+      const std::string archive = archives / (zip ? "a.zip" : "a.tar");
+      if (zip)
+        write_zip(archive, {{.name = c.name, .content = "data"}});
+      else
+        write_file(archive, raw_tar_with_name(c.name, "data"));
+      const std::string dest = dir / "a/b/D";
+      fs::create_directories(filesystem_path(dest));
+      const auto before = tree_of(dir.path().string());
+      const Outcome& expected = zip ? c.zip : c.tar;
+
+      std::string failure = expected.failure;
+      if (const std::size_t at = failure.find("$D"); at != std::string::npos)
+        failure.replace(at, 2, dest);
+      EXPECT_EQ(failure_text([&] { jobs::extract({archive, dest, std::nullopt, std::nullopt}); }),
+                failure);
+      std::map<std::string, std::string> added;
+      if (!expected.written.empty()) added["a/b/D/" + expected.written] = "file: data";
+      EXPECT_EQ(tree_of(dir.path().string()), with_added(before, added));
+      if (this_platform == Platform::windows) {
+        EXPECT_FALSE(fs::exists("C:\\x"));
+      }
+    }
+  }
 }
 
 // The walk below D, on its own: links are followed only while they stay below D.

@@ -82,7 +82,7 @@ TEST(LinkSwapRace, AFolderSwappedForALinkNeverLeadsAWriteOutOfTheDestination) {
           }
         });
         text = failure_text(
-            [&] { jobs::extract(dir / "many.zip", dest, std::nullopt, std::nullopt); });
+            [&] { jobs::extract({dir / "many.zip", dest, std::nullopt, std::nullopt}); });
       }
 
       EXPECT_EQ(count_below(outside), 0u);

@@ -53,11 +53,21 @@ TEST(TarListing, ListsNothingForAnEmptyArchive) {
   EXPECT_TRUE(list_archive(empty_gz).empty());
 }
 
+// A plain ustar header (no pax record) holds the name's bytes as they came: UTF-8 stays, bytes
+// that are not UTF-8 become U+FFFD, whatever system lists it.
 TEST(TarListing, ReplacesBytesThatAreNotUtf8) {
   TempDir dir;
-  const std::string path = dir / "latin1.tar";
-  testing::write_file(path, testing::raw_tar_with_name("caf\xE9.txt", "x"));
-  EXPECT_EQ(list_archive(path), (std::vector<MemberRow>{{"caf\uFFFD.txt", "1 B", "", "TXT"}}));
+  struct Case {
+    std::string stored;
+    std::string listed;
+  };
+  const Case cases[] = {{"caf\xE9.txt", "caf\uFFFD.txt"}, {"caf\xC3\xA9.txt", "caf\u00E9.txt"}};
+  for (const Case& c : cases) {
+    const std::string path = dir / "plain.tar";
+    testing::write_file(path, testing::raw_tar_with_name(c.stored, "x"));
+    EXPECT_EQ(list_archive(path), (std::vector<MemberRow>{{c.listed, "1 B", "", "TXT"}}))
+        << c.listed;
+  }
 }
 
 TEST(TarListing, FailsWithTheReadersTextWhenTheHeadersCannotAllBeRead) {

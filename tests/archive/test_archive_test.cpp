@@ -4,6 +4,7 @@
 
 #include "archive/jobs.h"
 #include "base/failure.h"
+#include "base/paths.h"
 #include "tests/support/seven_zip_fixture.h"
 #include "tests/archive/tar_fixture.h"
 #include "tests/archive/zip_bytes.h"
@@ -233,7 +234,7 @@ TEST(TestArchive, HandsOtherArchivesToTheEngine) {
       bin + "/7z", {.out = "", .err = "ERROR: Data Error : a.txt\n", .exit_code = 2, .signal = 0});
   EXPECT_EQ(outcome_of(archive), "ERROR: Data Error : a.txt");
 
-  std::filesystem::remove(bin + "/7z");
+  std::filesystem::remove(filesystem_path(testing::program_path(bin + "/7z")));
   EXPECT_EQ(outcome_of(archive),
             "RAR/7Z needs the offline 7-Zip or WinRAR engine. Install either program once; Ombrix "
             "never connects to the internet.");

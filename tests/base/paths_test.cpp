@@ -46,6 +46,21 @@ TEST(Paths, FolderBaseAndRootOnBothPlatforms) {
   EXPECT_EQ(join_path("/out", "", posix), "/out");
 }
 
+TEST(Paths, WindowsDeviceNamesWhateverTheirCaseAndExtension) {
+  struct Case {
+    const char* name;
+    bool device;
+  };
+  const Case cases[] = {
+      {"CON", true},        {"con", true},          {"Nul.txt", true},    {"aux.tar.gz", true},
+      {"PRN", true},        {"COM1", true},         {"lpt9.log", true},   {"COM\xC2\xB9", true},
+      {"CON .txt", true},   {"NUL:stream", true},   {"CONIN$", true},     {"conout$.x", true},
+      {"CONSOLE", false},   {"COM0", false},        {"COM10", false},     {"LPT", false},
+      {"xCON", false},      {".nul", false},        {"NUL_", false},      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_windows_device_name(c.name), c.device) << c.name;
+}
+
 TEST(Paths, NamesOutsideAsciiSurviveTheStandardLibrary) {
   const std::string name = "\xC3\xA9t\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.txt";
   EXPECT_EQ(utf8_path(filesystem_path(name)), name);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/platform.h"
 #include "tests/cli/run_cli.h"
 #include "engine/discovery.h"
 #include "tests/archive/tar_fixture.h"
@@ -40,12 +41,14 @@ TEST(CliList, NamesCannotForgeRowsOrSpeakToTheTerminal) {
              {.name = "c1\xC2\x85next.t\x7F", .content = "x"}},
             TarCompression::none);
   const ChildOutcome run = cli({"list", dir / "odd.tar"});
+  // On Windows, libarchive reads a backslash in a TAR name as the separator it is there.
+  const std::string backslash = this_platform == Platform::windows ? "/" : "\\\\";
   EXPECT_EQ(run.exit_code, 0u) << run.err;
   EXPECT_EQ(run.out,
             "two\\nlines.txt\t1 B\t\tTXT\n"
             "tab\\there\t1 B\t\tFile\n"
             "\\x1b[31mred\\x1b[0m\t1 B\t\tFile\n"
-            "back\\\\slash\\r\t1 B\t\tFile\n"
+            "back" + backslash + "slash\\r\t1 B\t\tFile\n"
             "c1\\u0085next.t\\x7f\t1 B\t\tT\\x7f\n"
             "5 item(s)\n");
 }

@@ -25,8 +25,8 @@ ChildOutcome cli(const Args& arguments, const std::string& input = "") {
 // Fake engines alone on the search path.
 class CreationCliTest : public ::testing::Test {
  protected:
-  std::string install(const std::string& name) {
-    write_fake_engine(bin_ / name, {});
+  std::string install(const std::string& name, const FakeEngineScript& script = {}) {
+    write_fake_engine(bin_ / name, script);
     return bin_ / name;
   }
 
@@ -77,8 +77,9 @@ TEST_F(CreationCliTest, ZipFolderWritesBesideTheFolderAndReplacesOnlyWhenAsked) 
 }
 
 TEST_F(CreationCliTest, PasswordsComeFromStandardInputOnlyAndReachTheEngines) {
-  const std::string seven_zip = install("7z");
-  const std::string rar = install("rar");
+  // Each engine writes the archive it is asked for, at the hidden name beside the destination.
+  const std::string seven_zip = install("7z", {.writes = {{"", "archive"}}});
+  const std::string rar = install("rar", {.writes = {{"", "archive"}}});
   const std::string source = dir_ / "a.txt";
   write_file(source, "a");
   struct Case {
@@ -93,21 +94,21 @@ TEST_F(CreationCliTest, PasswordsComeFromStandardInputOnlyAndReachTheEngines) {
       // 7-Zip reads the password from its standard input, off every argument list.
       {{"create-7z", dir_ / "n.7z", source, "--password-stdin"},
        seven_zip,
-       {"a", "-t7z", "-mx=7", "-p", "-mhe=on", dir_ / "n.7z", source},
+       {"a", "-t7z", "-mx=7", "-p", "-mhe=on", dir_ / "<staged>-n.7z", source},
        "7Z created successfully:\n" + dir_ / "n.7z",
        true,
        "pass word\n"},
       {{"create-rar", "--password-stdin", dir_ / "n.rar", source},
        rar,
-       {"a", "-ep1", "-hppass word", dir_ / "n.rar", source},
+       {"a", "-ep1", "-hppass word", dir_ / "<staged>-n.rar", source},
        "RAR created successfully:\n" + dir_ / "n.rar"},
       {{"create-zip", dir_ / "n.zip", source, "--password-stdin"},
        rar,
-       {"a", "-afzip", "-ep1", "-ppass word", dir_ / "n.zip", source},
+       {"a", "-afzip", "-ep1", "-ppass word", dir_ / "<staged>-n.zip", source},
        "ZIP created successfully:\n" + dir_ / "n.zip"},
       {{"create-7z", dir_ / "n.7z", source},
        seven_zip,
-       {"a", "-t7z", "-mx=7", dir_ / "n.7z", source},
+       {"a", "-t7z", "-mx=7", dir_ / "<staged>-n.7z", source},
        "7Z created successfully:\n" + dir_ / "n.7z",
        false},
   };
@@ -117,7 +118,9 @@ TEST_F(CreationCliTest, PasswordsComeFromStandardInputOnlyAndReachTheEngines) {
     const ChildOutcome run = cli(c.arguments, "pass word\nnot this line\n");
     EXPECT_EQ(run.exit_code, 0u) << c.arguments[0] << ": " << run.err;
     EXPECT_EQ(run.out, c.success + "\n");  // the password shows nowhere
-    EXPECT_EQ(recorded_calls(c.engine), std::vector<Args>{c.engine_arguments}) << c.arguments[0];
+    ASSERT_EQ(recorded_calls(c.engine).size(), 1u) << c.arguments[0];
+    EXPECT_EQ(hidden_names_shown(recorded_calls(c.engine)[0]), c.engine_arguments)
+        << c.arguments[0];
     EXPECT_EQ(recorded_input(c.engine), c.engine_input) << c.arguments[0];
     if (!c.reads_password) continue;
 

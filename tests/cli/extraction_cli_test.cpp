@@ -82,5 +82,59 @@ TEST(CliExtract, ThePasswordIsOneLineOfStandardInput) {
   }
 }
 
+// Every command that reads an archive takes the password the same way; an engine archive whose
+// names are encrypted is the one that needs it to be listed at all.
+TEST(CliPassword, ListTestAndExtractOpenAnArchiveWithEncryptedNames) {
+  TempDir dir;
+  write_file(dir / "src/secret.txt", "for your eyes only");
+  run_7z({"a", "-t7z", "-pSECRET", "-mhe=on", "../s.7z", "secret.txt"}, dir / "src");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", dir / "s.7z"}, {"test", dir / "s.7z"}, {"extract", dir / "s.7z", dir / "out"}};
+  for (std::vector<std::string> arguments : commands) {
+    const ChildOutcome none = cli(arguments);
+    EXPECT_EQ(none.exit_code, 1u) << arguments[0];
+    EXPECT_EQ(none.err, "This archive needs a password.\n") << arguments[0];
+
+    arguments.push_back("--password-stdin");
+    const ChildOutcome wrong = cli(arguments, "guess\n");
+    EXPECT_EQ(wrong.err, "Wrong password.\n") << arguments[0];
+    const ChildOutcome right = cli(arguments, "SECRET\n");
+    EXPECT_EQ(right.exit_code, 0u) << arguments[0] << ": " << right.err;
+  }
+  EXPECT_EQ(read_file(dir / "out/secret.txt"), "for your eyes only");
+}
+
+// A file extracted over goes to the Trash when it differs, unless --no-trash says otherwise;
+// --quiet changes nothing but the progress a terminal would show.
+TEST(CliExtract, ReplacedFilesGoToTheTrashUnlessAskedOtherwise) {
+  TempDir dir;
+  write_zip(dir / "a.zip", {{"notes.txt", "as archived"}});
+  struct Case {
+    std::vector<std::string> switches;
+    std::string said;
+    bool trashed;
+  };
+  const std::vector<Case> cases = {
+      {{"--quiet"}, "Replaced 1 file that already existed; 1 with other content is in the Trash.",
+       true},
+      {{"--no-trash"}, "Replaced 1 file that already existed.", false},
+  };
+  for (const Case& c : cases) {
+    if (trash_readable) fs::remove_all(test_trash());
+    write_file(dir / "out/notes.txt", "edited since");
+    std::vector<std::string> arguments = {"extract", dir / "a.zip", dir / "out"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    const ChildOutcome run = cli(arguments);
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, "Extracted successfully to:\n" + dir / "out" + "\n\n" + c.said + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir / "out/notes.txt"), "as archived");
+    if (trash_readable) {
+      EXPECT_EQ(fs::exists(test_trash() + "/files/notes.txt"), c.trashed) << c.switches[0];
+    }
+  }
+  if (trash_readable) fs::remove_all(test_trash());
+}
+
 }  // namespace
 }  // namespace ombrix::testing

@@ -1,5 +1,6 @@
 // ombrix-cli killed with SIGKILL while it writes: no clean-up code runs, so only a file that
 // has no name until it is complete keeps the older file whole and the folder free of leftovers.
+// Ctrl-C (SIGINT) cancels instead: the same guarantees, and the exit code 130.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -98,9 +99,10 @@ pid_t start_cli(const std::vector<std::string>& arguments) {
   return child;
 }
 
-// Kills `pid` with SIGKILL as soon as it has a file open in `folder` that already holds data
-// (the output, being written) and reaps it. "" when it was killed so; else what happened.
-std::string kill_while_writing_in(pid_t pid, const std::string& folder) {
+// Sends `signal` to `pid` as soon as it has a file open in `folder` that already holds data
+// (the output, being written) and reaps it. "" when it was killed so by SIGKILL, or ended with
+// the exit code 130 of a cancel after SIGINT; else what happened.
+std::string signal_while_writing_in(pid_t pid, const std::string& folder, int signal) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   const std::string prefix = folder + "/";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -124,16 +126,18 @@ std::string kill_while_writing_in(pid_t pid, const std::string& folder) {
     }
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  kill(pid, SIGKILL);
+  kill(pid, signal);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return "ombrix-cli could not be reaped";
   if (!writing) return "ombrix-cli was not seen writing in 30 seconds";
-  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+  if (signal == SIGKILL && (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL))
     return "ombrix-cli ended by itself before it was killed";
+  if (signal == SIGINT && (!WIFEXITED(status) || WEXITSTATUS(status) != 130))
+    return "ombrix-cli did not end as cancelled";
   return "";
 }
 
-TEST(KilledCli, MidWriteLeavesTheOlderFileAndNothingElse) {
+TEST(KilledCli, MidWriteKillOrCtrlCLeavesTheOlderFileAndNothingElse) {
   struct Case {
     const char* what;
     std::string output;  // the file in out/ that the command writes
@@ -155,19 +159,21 @@ TEST(KilledCli, MidWriteLeavesTheOlderFileAndNothingElse) {
        }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string root = dir.path().string();
-    std::filesystem::create_directory(root + "/out");
-    const std::vector<std::string> arguments = c.make(root);
-    const std::string output = root + "/out/" + c.output;
-    const std::string older = read_file(output);
+    for (const int signal : {SIGKILL, SIGINT}) {
+      SCOPED_TRACE(std::string(c.what) + (signal == SIGINT ? " interrupted" : " killed"));
+      TempDir dir;
+      const std::string root = dir.path().string();
+      std::filesystem::create_directory(root + "/out");
+      const std::vector<std::string> arguments = c.make(root);
+      const std::string output = root + "/out/" + c.output;
+      const std::string older = read_file(output);
 
-    EXPECT_EQ(kill_while_writing_in(start_cli(arguments), root + "/out"), "");
+      EXPECT_EQ(signal_while_writing_in(start_cli(arguments), root + "/out", signal), "");
 
-    const std::string now = read_file(output);
-    EXPECT_TRUE(now == older) << "the older file was replaced by " << now.size() << " bytes";
-    EXPECT_EQ(folder_names(root + "/out"), Names{c.output});
+      const std::string now = read_file(output);
+      EXPECT_TRUE(now == older) << "the older file was replaced by " << now.size() << " bytes";
+      EXPECT_EQ(folder_names(root + "/out"), Names{c.output});
+    }
   }
 }
 

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/paths.h"
 #include "tests/engine/fake_scripts.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -18,21 +22,19 @@ namespace ombrix {
 namespace {
 
 using testing::FakeEngineScript;
+using testing::program_path;
+using testing::system_text;
 using testing::TempDir;
-
-std::string write_script(const std::string& path, const std::string& body) {
-  testing::write_file(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-  return path;
-}
+namespace windows_error = testing::windows_error;
 
 TEST(ChildProcessTest, EachArgumentReachesTheChildUnchangedWithNoShellBetween) {
   TempDir tmp;
   const std::string engine = tmp / "engine";
   testing::write_fake_engine(engine, {});
   const std::vector<std::string> arguments = {
-      "", "two words", "it's", "$HOME", "*", "a\nb", "-o+", "; rm -rf x", "\xC3\xA9t\xC3\xA9"};
-  run_child(engine, arguments);
+      "",       "two words", "it's", "$HOME", "*", "a\nb", "-o+", "; rm -rf x", "\xC3\xA9t\xC3\xA9",
+      "%PATH%", "\"quoted\"", "tail\\", "a\\\"b", "\\\\server\\share\\"};
+  run_child(program_path(engine), arguments);
   EXPECT_EQ(testing::recorded_calls(engine), (std::vector<std::vector<std::string>>{arguments}));
 }
 
@@ -40,7 +42,7 @@ TEST(ChildProcessTest, BothOutputsComeBackSeparatelyAsRawBytes) {
   TempDir tmp;
   const std::string engine = tmp / "engine";
   testing::write_fake_engine(engine, testing::printing("normal\r\n\xFF", "error\r\n\xFE", 0));
-  const ChildOutcome outcome = run_child(engine, {});
+  const ChildOutcome outcome = run_child(program_path(engine), {});
   EXPECT_EQ(outcome.out, "normal\r\n\xFF");
   EXPECT_EQ(outcome.err, "error\r\n\xFE");
   EXPECT_EQ(outcome.exit_code, 0u);
@@ -51,46 +53,63 @@ TEST(ChildProcessTest, ExitCodeIsTheExitStatusOr128PlusTheKillingSignal) {
     FakeEngineScript script;
     unsigned long expected;
   };
-  const std::vector<Case> cases = {
-      {testing::exiting(0), 0},      {testing::exiting(1), 1},      {testing::exiting(2), 2},
-      {testing::exiting(3), 3},      {testing::exiting(255), 255},  {testing::killed_by(9), 137},
-      {testing::killed_by(15), 143}, {testing::killed_by(11), 139},
+  std::vector<Case> cases = {
+      {testing::exiting(0), 0}, {testing::exiting(1), 1},     {testing::exiting(2), 2},
+      {testing::exiting(3), 3}, {testing::exiting(255), 255},
   };
+#ifdef _WIN32  // a crash ends a Windows program with its exception's code, above 2^31
+  cases.push_back({testing::exiting(static_cast<int>(0xC0000005)), 0xC0000005});
+#else
+  cases.insert(cases.end(), {{testing::killed_by(9), 137},
+                             {testing::killed_by(15), 143},
+                             {testing::killed_by(11), 139}});
+#endif
   TempDir tmp;
   for (const Case& c : cases) {
     const std::string engine = tmp / "engine";
     testing::write_fake_engine(engine, c.script);
-    EXPECT_EQ(run_child(engine, {}).exit_code, c.expected)
+    EXPECT_EQ(run_child(program_path(engine), {}).exit_code, c.expected)
         << "exit " << c.script.exit_code << ", signal " << c.script.signal;
   }
 }
 
 TEST(ChildProcessTest, StandardInputIsEmptyOrHoldsTheGivenInputAndThenEnds) {
   TempDir tmp;
-  // `cat` would wait forever on an inherited terminal or pipe.
-  const std::string engine = write_script(tmp / "engine", "cat\nprintf 'end of input'\n");
-  EXPECT_EQ(run_child(engine, {}).out, "end of input");
-  EXPECT_EQ(run_child(engine, {}, "pass w\xC3\xB6rd\n").out, "pass w\xC3\xB6rd\nend of input");
+  // The engine reads its input to the end: it would wait forever on an inherited terminal or pipe.
+  const std::string engine = tmp / "engine";
+  testing::write_fake_engine(engine, testing::printing("end of input", "", 0));
+  EXPECT_EQ(run_child(program_path(engine), {}).out, "end of input");
+  EXPECT_EQ(testing::recorded_input(engine), "");
+  EXPECT_EQ(run_child(program_path(engine), {}, "pass w\xC3\xB6rd\n").out, "end of input");
+  EXPECT_EQ(testing::recorded_input(engine), "pass w\xC3\xB6rd\n");
   // A child that never reads its input ends all the same.
-  EXPECT_EQ(run_child(write_script(tmp / "deaf", "exit 3\n"), {}, "unread\n").exit_code, 3u);
+  FakeEngineScript deaf = testing::exiting(3);
+  deaf.reads_input = false;
+  testing::write_fake_engine(tmp / "deaf", deaf);
+  EXPECT_EQ(run_child(program_path(tmp / "deaf"), {}, "unread\n").exit_code, 3u);
+  EXPECT_EQ(testing::recorded_input(tmp / "deaf"), "");
 }
 
 TEST(ChildProcessTest, TheChildSharesTheWorkingFolderAndEnvironment) {
   TempDir tmp;
   testing::ScopedEnv probe("OMBRIX_PROBE", "probe value");
-  const std::string engine = write_script(tmp / "engine", "pwd\nprintf '%s' \"$OMBRIX_PROBE\"\n");
-  EXPECT_EQ(run_child(engine, {}).out, std::filesystem::current_path().string() + "\nprobe value");
+  const std::string engine = tmp / "engine";
+  testing::write_fake_engine(engine, {});
+  run_child(program_path(engine), {});
+  using Seen = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(testing::recorded_environments(engine),
+            (Seen{{utf8_path(std::filesystem::current_path()), "probe value"}}));
 }
 
 TEST(ChildProcessTest, MegabytesOnBothOutputsAreReadToTheEnd) {
   TempDir tmp;
   // Error output first: a reader that drained one pipe after the other would leave the child
   // blocked on a full error pipe while it waited for the end of the normal output.
-  const std::string engine = write_script(tmp / "engine",
-                                          "head -c 4000000 /dev/zero | tr '\\0' e >&2\n"
-                                          "head -c 4000000 /dev/zero | tr '\\0' o\n"
-                                          "head -c 1000000 /dev/zero | tr '\\0' E >&2\n");
-  const ChildOutcome outcome = run_child(engine, {});
+  const std::string engine = tmp / "engine";
+  FakeEngineScript script;
+  script.runs = {{2, 4000000, 'e'}, {1, 4000000, 'o'}, {2, 1000000, 'E'}};
+  testing::write_fake_engine(engine, script);
+  const ChildOutcome outcome = run_child(program_path(engine), {});
   EXPECT_EQ(outcome.exit_code, 0u);
   EXPECT_EQ(outcome.out, std::string(4000000, 'o'));
   EXPECT_EQ(outcome.err, std::string(4000000, 'e') + std::string(1000000, 'E'));
@@ -107,11 +126,17 @@ TEST(ChildProcessTest, AProgramThatCannotStartFailsWithTheSystemText) {
     std::string executable;
     std::string expected;
   };
+  // Windows has no execute permission: a file that is not a program fails as such.
   const std::vector<Case> cases = {
-      {tmp / "missing", tmp / "missing: No such file or directory"},
-      {tmp / "not-executable", tmp / "not-executable: Permission denied"},
-      {tmp / "folder", tmp / "folder: Permission denied"},
-      {tmp / "no-interpreter", tmp / "no-interpreter: Exec format error"},
+      {tmp / "missing",
+       tmp / "missing: " + system_text(ENOENT, windows_error::file_not_found)},
+      {tmp / "not-executable",
+       tmp / "not-executable: " +
+           system_text(EACCES, windows_error::bad_exe_format, "not-executable")},
+      {tmp / "folder", tmp / "folder: " + system_text(EACCES, windows_error::access_denied)},
+      {tmp / "no-interpreter",
+       tmp / "no-interpreter: " +
+           system_text(ENOEXEC, windows_error::bad_exe_format, "no-interpreter")},
   };
   for (const Case& c : cases) {
     try {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -105,42 +106,48 @@ TEST(DiscoveryTest, FirstExistingFileSkipsFoldersAndMissingPathsAndFollowsLinks)
   TempDir tmp;
   std::filesystem::create_directories(tmp / "folder/7z");
   testing::write_file(tmp / "files/7za", "engine");
-  std::filesystem::create_symlink(tmp / "files/7za", tmp / "link-to-file");
-  std::filesystem::create_symlink(tmp / "folder/7z", tmp / "link-to-folder");
-  std::filesystem::create_symlink(tmp / "gone", tmp / "dangling");
 
   struct Case {
     Candidates candidates;
     std::optional<std::string> expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{}, std::nullopt},
       {{tmp / "folder/7z", tmp / "files/7za"}, tmp / "files/7za"},
-      {{tmp / "missing", tmp / "dangling", tmp / "link-to-folder", tmp / "link-to-file"},
-       tmp / "link-to-file"},
       {{tmp / "folder/7z", tmp / "missing"}, std::nullopt},
-      {{tmp / "files/7za", tmp / "link-to-file"}, tmp / "files/7za"},
   };
+#ifndef _WIN32  // symbolic links as POSIX systems make them
+  std::filesystem::create_symlink(tmp / "files/7za", tmp / "link-to-file");
+  std::filesystem::create_symlink(tmp / "folder/7z", tmp / "link-to-folder");
+  std::filesystem::create_symlink(tmp / "gone", tmp / "dangling");
+  cases.push_back(
+      {{tmp / "missing", tmp / "dangling", tmp / "link-to-folder", tmp / "link-to-file"},
+       tmp / "link-to-file"});
+  cases.push_back({{tmp / "files/7za", tmp / "link-to-file"}, tmp / "files/7za"});
+#endif
   for (const Case& c : cases) {
     EXPECT_EQ(first_existing_file(c.candidates), c.expected)
         << ::testing::PrintToString(c.candidates);
   }
 }
 
-#ifndef _WIN32  // the POSIX engines' names, executable files
 // Programs on a search path of their own, so only the engines a case names can be found.
 class FindEngineTest : public ::testing::Test {
  protected:
+  // The program file of `name` there, as the search finds it.
+  std::string at(const std::string& name) const {
+    return testing::native(testing::program_path(bin_path_ + "/" + name));
+  }
   void install(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-      testing::write_file(bin_ / name, "#!/bin/sh\n");
-      chmod((bin_ / name).c_str(), 0755);
+      testing::write_file(at(name), "#!/bin/sh\n");
+      chmod(at(name).c_str(), 0755);
     }
   }
 
   TempDir tmp_;
   std::string bin_path_ = tmp_ / "bin";
-  std::filesystem::path bin_ = bin_path_;
+  std::filesystem::path bin_ = filesystem_path(bin_path_);
   ScopedEnv path_{"PATH", bin_path_};
 };
 
@@ -151,15 +158,20 @@ TEST_F(FindEngineTest, FindersAndThePreferenceTakeTheFirstEngineInOrder) {
     std::optional<std::string> winrar;
     std::optional<std::string> preferred;
   };
-  auto at = [&](const char* name) { return (bin_ / name).string(); };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{}, std::nullopt, std::nullopt, std::nullopt},
-      {{"7z", "7za", "7zz", "rar", "unrar"}, at("7z"), at("rar"), at("7z")},
-      {{"7za", "7zz"}, at("7za"), std::nullopt, at("7za")},
-      {{"7zz"}, at("7zz"), std::nullopt, at("7zz")},
+      {{"7z", "7za", "rar", "unrar"}, at("7z"), at("rar"), at("7z")},
+      {{"7za", "unrar"}, at("7za"), at("unrar"), at("7za")},
       {{"rar", "unrar"}, std::nullopt, at("rar"), at("rar")},
       {{"unrar"}, std::nullopt, at("unrar"), at("unrar")},
   };
+  if (this_platform == Platform::windows) {
+    cases.push_back({{"WinRAR", "rar"}, std::nullopt, at("WinRAR"), at("WinRAR")});
+  } else {  // the name of current 7-Zip builds
+    cases.push_back({{"7z", "7za", "7zz", "rar", "unrar"}, at("7z"), at("rar"), at("7z")});
+    cases.push_back({{"7za", "7zz"}, at("7za"), std::nullopt, at("7za")});
+    cases.push_back({{"7zz"}, at("7zz"), std::nullopt, at("7zz")});
+  }
   for (const Case& c : cases) {
     std::filesystem::remove_all(bin_);
     std::filesystem::create_directories(bin_);
@@ -172,16 +184,14 @@ TEST_F(FindEngineTest, FindersAndThePreferenceTakeTheFirstEngineInOrder) {
 }
 
 TEST_F(FindEngineTest, AFolderNamedLikeTheEngineIsNoEngine) {
-  std::filesystem::create_directories(bin_ / "7z");
-  std::filesystem::create_directories(bin_ / "rar");
+  std::filesystem::create_directories(filesystem_path(at("7z")));
+  std::filesystem::create_directories(filesystem_path(at("rar")));
   EXPECT_EQ(find_7zip(), std::nullopt);
   EXPECT_EQ(find_winrar(), std::nullopt);
 
   install({"7za"});
-  EXPECT_EQ(find_7zip(), (bin_ / "7za").string()) << "looked up afresh, not remembered";
+  EXPECT_EQ(find_7zip(), at("7za")) << "looked up afresh, not remembered";
 }
-
-#endif
 
 TEST(DiscoveryTest, ASevenZipRunIsOneWhoseFileNameBeginsWith7z) {
   struct Case {

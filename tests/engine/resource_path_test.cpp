@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,11 +30,13 @@ TEST(ResourcePathTest, AnInstalledProgramUsesItsShareFolderOtherwiseItsOwnFolder
     std::string executable;
     std::string expected;
   };
+  // Paths as the system gives them, with the platform's separators.
+  auto at = [&](const std::string& relative) { return testing::native(tmp / relative); };
   const std::vector<Case> cases = {
-      {tmp / "installed/bin/ombrix", tmp / "installed/share/ombrix"},
-      {tmp / "bare/bin/ombrix", tmp / "bare/bin"},
-      {tmp / "file/bin/ombrix", tmp / "file/bin"},
-      {tmp / "unpacked/tools/ombrix", tmp / "unpacked/tools"},
+      {at("installed/bin/ombrix"), at("installed/share/ombrix")},
+      {at("bare/bin/ombrix"), at("bare/bin")},
+      {at("file/bin/ombrix"), at("file/bin")},
+      {at("unpacked/tools/ombrix"), at("unpacked/tools")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(detail::resource_dir_for(c.executable), c.expected) << c.executable;
@@ -43,7 +46,8 @@ TEST(ResourcePathTest, ResourcePathJoinsTheNameToTheFolderBesideTheProgram) {
   // The build places the window's pictures beside its programs, this test program included.
   EXPECT_TRUE(std::filesystem::is_regular_file(resource_path("ombrix_logo.png")))
       << resource_path("ombrix_logo.png");
-  EXPECT_EQ(resource_path("no such file"), resource_dir() + "/no such file");
+  EXPECT_EQ(resource_path("no such file"),
+            resource_dir() + path_separator(this_platform) + "no such file");
 }
 
 }  // namespace

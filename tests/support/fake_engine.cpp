@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/paths.h"
 #include "base/platform.h"
 #include "tests/support/files.h"
 
@@ -28,35 +29,74 @@ std::string program_path(const std::string& path) {
 }
 
 void write_fake_engine(const std::string& path, const FakeEngineScript& script) {
-  std::filesystem::copy_file(OMBRIX_FAKE_ENGINE_PATH, program_path(path),
+  std::filesystem::copy_file(OMBRIX_FAKE_ENGINE_PATH, filesystem_path(program_path(path)),
                              std::filesystem::copy_options::overwrite_existing);
-  write_file(path + ".script", std::to_string(script.exit_code) + " " +
-                                   std::to_string(script.signal) + " " + to_hex(script.out) +
-                                   " " + to_hex(script.err) + "\n");
+  std::string line = std::to_string(script.exit_code) + " " + std::to_string(script.signal) + " " +
+                     (script.reads_input ? "1 " : "0 ") + to_hex(script.out) + " " +
+                     to_hex(script.err) + " " + std::to_string(script.runs.size());
+  for (const OutputRun& run : script.runs)
+    line += " " + std::to_string(run.stream) + " " + std::to_string(run.count) + " " +
+            std::to_string(static_cast<unsigned char>(run.byte));
+  line += " " + std::to_string(script.writes.size());
+  for (const WrittenFile& file : script.writes)
+    line += " " + to_hex(file.name) + " " + to_hex(file.content);
+  line += " " + std::to_string(script.wait_ms);
+  write_file(path + ".script", line + "\n");
+}
+
+std::vector<std::string> hidden_names_shown(std::vector<std::string> args) {
+  auto replace = [](std::string& arg, const std::string& prefix, const std::string& shown) {
+    const std::size_t at = arg.find(prefix);
+    if (at == std::string::npos) return false;
+    std::size_t end = at + prefix.size();
+    while (end < arg.size() && arg[end] >= '0' && arg[end] <= '9') ++end;
+    arg.replace(at, end - at, shown);
+    return true;
+  };
+  for (std::string& arg : args)
+    if (!replace(arg, ".ombrix-extracting-", "<staging>")) replace(arg, ".ombrix-", "<staged>");
+  return args;
 }
 
 std::string recorded_input(const std::string& path) {
-  return std::filesystem::exists(path + ".stdin") ? read_file(path + ".stdin") : "";
+  const std::string record = path + ".stdin";
+  return std::filesystem::exists(filesystem_path(record)) ? read_file(record) : "";
 }
+
+namespace {
+
+// The fields of a record file, each ended by a NUL.
+std::vector<std::string> recorded_fields(const std::string& file) {
+  std::vector<std::string> fields;
+  if (!std::filesystem::exists(filesystem_path(file))) return fields;
+  const std::string data = read_file(file);
+  for (std::size_t pos = 0; pos < data.size();) {
+    const std::size_t end = data.find('\0', pos);
+    fields.push_back(data.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return fields;
+}
+
+}  // namespace
 
 std::vector<std::vector<std::string>> recorded_calls(const std::string& path) {
   std::vector<std::vector<std::string>> calls;
-  if (!std::filesystem::exists(path + ".args")) return calls;
-  std::string data = read_file(path + ".args");
-  std::size_t pos = 0;
-  auto next_field = [&] {
-    std::size_t end = data.find('\0', pos);
-    std::string field = data.substr(pos, end - pos);
-    pos = end + 1;
-    return field;
-  };
-  while (pos < data.size()) {
-    std::size_t count = std::stoul(next_field());
-    std::vector<std::string> call;
-    for (std::size_t i = 0; i < count; ++i) call.push_back(next_field());
-    calls.push_back(std::move(call));
+  const std::vector<std::string> fields = recorded_fields(path + ".args");
+  for (std::size_t at = 0; at < fields.size();) {
+    const std::size_t count = std::stoul(fields[at++]);
+    calls.emplace_back(fields.begin() + at, fields.begin() + at + count);
+    at += count;
   }
   return calls;
+}
+
+std::vector<std::pair<std::string, std::string>> recorded_environments(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> environments;
+  const std::vector<std::string> fields = recorded_fields(path + ".env");
+  for (std::size_t at = 0; at + 1 < fields.size(); at += 2)
+    environments.emplace_back(fields[at], fields[at + 1]);
+  return environments;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/paths.h"
+
 namespace ombrix::testing {
 
 TempDir::TempDir() {
@@ -20,6 +22,10 @@ TempDir::TempDir() {
   throw std::runtime_error("no temporary folder could be made");
 }
 
+std::string TempDir::operator/(const std::string& relative) const {
+  return utf8_path(path_ / filesystem_path(relative));
+}
+
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests make folders unreadable on purpose; give the owner access back before removing.
@@ -33,6 +39,11 @@ TempDir::~TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::string test_trash() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  return std::string(data_home != nullptr ? data_home : "") + "/Trash";
 }
 
 }  // namespace ombrix::testing
