@@ -1,5 +1,3 @@
-#include <set>
-
 #include "app/dialogs.h"
 #include "app/ombrix.h"
 #include "archive/formats.h"
@@ -16,20 +14,12 @@ void Ombrix::ombrix_unzip() {
 
 void Ombrix::extract_all() { extract_to(std::nullopt); }
 
-// The names come from the first column of the selected rows, in the table's order.
+// The names of the selected rows, in the table's order.
 void Ombrix::extract_selected() {
-  std::set<std::string> selected;
-  for (const tcl::Obj& item :
-       tcl::elements(interp_, tcl::call(interp_, {tree_, "selection"})))
-    selected.insert(tcl::to_utf8(item.get()));
-  if (selected.empty()) {
+  std::vector<std::string> names = table_->selected_names();
+  if (names.empty()) {
     info_box("Select one or more files first.");
     return;
-  }
-  std::vector<std::string> names;
-  for (const tcl::Obj& item : tcl::elements(interp_, tcl::call(interp_, {tree_, "children", ""}))) {
-    if (selected.count(tcl::to_utf8(item.get())) == 0) continue;
-    names.push_back(tcl::to_utf8(tcl::call(interp_, {tree_, "set", item, "name"}).get()));
   }
   extract_to(names);
 }

@@ -11,8 +11,8 @@ constexpr int bar_maximum = 1000;
 
 }  // namespace
 
-JobRows::JobRows(Tcl_Interp* interp, std::string container, std::string after)
-    : interp_(interp), container_(std::move(container)), after_(std::move(after)) {
+JobRows::JobRows(Tcl_Interp* interp, std::string container, std::string before)
+    : interp_(interp), container_(std::move(container)), before_(std::move(before)) {
   tcl::call(interp_, {"ttk::frame", container_, "-padding", tcl::list({18, 0, 18, 4})});
   tcl::create_command(interp_, "::ombrix::refresh_jobs", [this] {
     refresh_scheduled_ = false;
@@ -35,7 +35,8 @@ int JobRows::add(const std::string& label, std::shared_ptr<JobControl> control) 
   tcl::call(interp_, {"pack", row + ".bar", "-side", "right", "-padx", tcl::list({8, 8})});
   tcl::call(interp_, {"pack", row + ".text", "-side", "left", "-fill", "x", "-expand", 1});
   tcl::call(interp_, {"pack", row, "-fill", "x", "-pady", 2});
-  if (rows_.empty()) tcl::call(interp_, {"pack", container_, "-fill", "x", "-after", after_});
+  if (rows_.empty())
+    tcl::call(interp_, {"pack", container_, "-side", "bottom", "-fill", "x", "-before", before_});
   rows_.emplace(id, Row{.label = label, .control = std::move(control)});
   refresh();
   return id;

@@ -15,8 +15,9 @@ namespace ombrix {
 // button. The rows are refreshed ten times a second while any job runs.
 class JobRows {
  public:
-  // The rows live in the frame `container`, which is shown after `after` while it has rows.
-  JobRows(Tcl_Interp* interp, std::string container, std::string after);
+  // The rows live in the frame `container`, which is shown while it has rows, at the bottom of
+  // the window above what was packed there before `before` (the footer).
+  JobRows(Tcl_Interp* interp, std::string container, std::string before);
 
   // Adds a row for a job just started; gives its id.
   int add(const std::string& label, std::shared_ptr<JobControl> control);
@@ -40,7 +41,7 @@ class JobRows {
 
   Tcl_Interp* interp_;
   std::string container_;
-  std::string after_;
+  std::string before_;
   std::map<int, Row> rows_;
   int next_id_ = 1;
   bool refresh_scheduled_ = false;

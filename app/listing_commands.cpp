@@ -16,8 +16,8 @@ void Ombrix::choose_archive() {
 void Ombrix::open_archive(const std::string& path, std::function<void()> then) {
   archive_ = absolute_form(path);
   archive_password_.reset();
-  tcl::set_var(interp_, path_var_, *archive_);
-  replace_rows({});
+  set_path_line(*archive_);
+  table_->show({});
   members_.clear();
 
   const int listing = ++listing_;
@@ -38,14 +38,11 @@ void Ombrix::open_archive(const std::string& path, std::function<void()> then) {
       std::nullopt);
 }
 
+// The table takes the keyboard focus, so that the arrow keys move through the new rows at once.
 void Ombrix::show_listing(std::vector<MemberRow> listed) {
-  std::vector<tcl::Obj> rows;
-  rows.reserve(listed.size());
-  for (MemberRow& row : listed) {
-    rows.push_back(tcl::list({row.name, row.size, row.packed, row.type}));
-    members_.push_back(std::move(row.name));
-  }
-  replace_rows(rows);
+  for (const MemberRow& row : listed) members_.push_back(row.name);
+  table_->show(std::move(listed));
+  table_->take_focus();
   set_status(std::to_string(members_.size()) + " item(s)");
 }
 

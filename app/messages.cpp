@@ -1,14 +1,19 @@
 #include "app/ombrix.h"
 #include "app/tcl.h"
+#include "base/text.h"
 
 namespace ombrix {
 namespace {
+
+// A long path in a message breaks after one of its separators, not inside a name.
+constexpr std::size_t longest_word = 60;
 
 // Tk's standard message box; called by name so the platform's native one is used where it exists.
 std::string message_box(Tcl_Interp* interp, const char* icon, const char* type,
                         const std::string& text) {
   return tcl::to_utf8(tcl::call(interp, {"tk_messageBox", "-parent", ".", "-title", APP_NAME,
-                                         "-icon", icon, "-type", type, "-message", text})
+                                         "-icon", icon, "-type", type, "-message",
+                                         text::long_words_broken(text, longest_word)})
                           .get());
 }
 

@@ -61,7 +61,6 @@ std::string Ombrix::status() const { return tcl::get_var(interp_, status_); }
 std::string Ombrix::path_line() const { return tcl::get_var(interp_, path_var_); }
 std::string Ombrix::engine_line() const { return tcl::get_var(interp_, engine_var_); }
 
-void Ombrix::set_status(const std::string& text) { tcl::set_var(interp_, status_, text); }
 
 std::string Ombrix::command(const std::string& name, void (Ombrix::*method)()) {
   std::string full_name = "::ombrix::" + name;

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/fitted_label.h"
 #include "app/job_rows.h"
+#include "app/member_table.h"
 #include "app/job_runner.h"
 #include "app/tcl.h"
 #include "archive/member_row.h"
@@ -96,6 +98,8 @@ class Ombrix {
   const std::string& tree() const { return tree_; }
   const std::optional<std::string>& logo_image() const { return logo_image_; }
   const JobRows& job_rows() const { return *job_rows_; }
+  const FittedLabel& path_label() const { return *path_label_; }
+  const FittedLabel& status_label() const { return *status_label_; }
 
  private:
   void _style();
@@ -103,11 +107,13 @@ class Ombrix {
   void build_header();
   void build_logo();
   void build_toolbar();
+  void arrange_toolbar();
   void build_info_row(const std::string& font_family);
-  void build_table(const std::string& on_double_click);
-  void build_footer(const std::string& extract_selected);
+  void build_filter();
+  void build_table();
+  void build_footer(const std::string& font_family, const std::string& extract_selected);
   void set_status(const std::string& text);
-  void replace_rows(const std::vector<tcl::Obj>& rows);
+  void set_path_line(const std::string& text);
   void show_listing(std::vector<MemberRow> listed);
   // Starts `job` with a row of its own; `then` gets its outcome on the UI thread.
   void start_job(const std::string& label, Job job, std::function<void(const JobOutcome&)> then);
@@ -127,6 +133,10 @@ class Ombrix {
   std::optional<std::string> logo_image_;
   std::unique_ptr<JobRunner> jobs_;
   std::unique_ptr<JobRows> job_rows_;
+  std::unique_ptr<MemberTable> table_;
+  std::unique_ptr<FittedLabel> path_label_;
+  std::unique_ptr<FittedLabel> status_label_;
+  std::vector<int> toolbar_rows_;  // the row of each toolbar button as last arranged
   Password archive_password_;  // the one that opened the current archive
   int listing_ = 0;            // the latest listing started: an older one's rows are dropped
 };

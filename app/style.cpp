@@ -18,7 +18,12 @@ void Ombrix::_style() {
     tcl::call(interp_, command);
   };
   configure({"TFrame", "-background", "white"});
-  configure({"TLabel", "-background", "white", "-foreground", blue});
+  // One family everywhere: labels, entries and message boxes too, not only what names a font.
+  configure({"TLabel", "-background", "white", "-foreground", blue, "-font", font});
+  tcl::call(interp_, {"option", "add", "*Dialog.msg.font", font});
+  tcl::call(interp_, {"option", "add", "*Dialog.dtl.font", font});
+  tcl::call(interp_, {"option", "add", "*Dialog.msg.wrapLength", "6i"});
+  tcl::call(interp_, {"option", "add", "*TEntry.font", font});
   configure({"Header.TFrame", "-background", "white"});
   configure({"Header.TLabel", "-background", "white", "-foreground", blue, "-font", header_font});
   configure({"Sub.TLabel", "-background", "white", "-foreground", "#52677f", "-font", font});

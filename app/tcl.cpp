@@ -121,10 +121,14 @@ std::string get_var(Tcl_Interp* interp, const std::string& name) {
 namespace {
 
 using Action = std::function<void()>;
+using CommandAction = std::function<std::string(const std::vector<std::string>&)>;
 
-int run_command(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+int run_command(ClientData data, Tcl_Interp* interp, int count, Tcl_Obj* const words[]) {
   try {
-    (*static_cast<Action*>(data))();
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(to_utf8(words[i]));
+    const std::string result = (*static_cast<CommandAction*>(data))(arguments);
+    Tcl_SetObjResult(interp, new_string(result));
     return TCL_OK;
   } catch (const std::exception& e) {  // never let a C++ exception cross Tcl's C frames
     Tcl_SetObjResult(interp, new_string(e.what()));
@@ -132,7 +136,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
   }
 }
 
-void delete_command(ClientData data) { delete static_cast<Action*>(data); }
+void delete_command(ClientData data) { delete static_cast<CommandAction*>(data); }
 
 // Posted actions run straight from the event loop, where no caller could take an exception;
 // the last place left to tell of one is standard error.
@@ -157,9 +161,17 @@ int run_posted(Tcl_Event* event, int) {
 
 }  // namespace
 
-void create_command(Tcl_Interp* interp, const std::string& name, std::function<void()> action) {
-  Tcl_CreateObjCommand(interp, name.c_str(), run_command, new Action(std::move(action)),
+void create_command(Tcl_Interp* interp, const std::string& name,
+                    std::function<std::string(const std::vector<std::string>&)> action) {
+  Tcl_CreateObjCommand(interp, name.c_str(), run_command, new CommandAction(std::move(action)),
                        delete_command);
+}
+
+void create_command(Tcl_Interp* interp, const std::string& name, std::function<void()> action) {
+  create_command(interp, name, [action = std::move(action)](const std::vector<std::string>&) {
+    action();
+    return std::string();
+  });
 }
 
 void post_to_thread(Tcl_ThreadId ui_thread, std::function<void()> action) {

@@ -57,6 +57,10 @@ std::string get_var(Tcl_Interp* interp, const std::string& name);
 
 // Makes `name` a Tcl command that runs `action`; an exception it throws becomes a Tcl error.
 void create_command(Tcl_Interp* interp, const std::string& name, std::function<void()> action);
+// The same for an action that takes the command's words after its name as UTF-8 text and gives
+// the command's result.
+void create_command(Tcl_Interp* interp, const std::string& name,
+                    std::function<std::string(const std::vector<std::string>&)> action);
 
 // Runs `action` on the thread `ui_thread` at the next turn of its event loop. Safe from any
 // thread. (An exception from either action can only be written to standard error.)

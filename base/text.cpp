@@ -103,6 +103,33 @@ std::string middle_shortened(std::string_view utf8, std::size_t longest) {
          std::string(utf8.substr(starts[starts.size() - tail]));
 }
 
+std::string long_words_broken(std::string_view utf8, std::size_t width) {
+  std::string broken;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    // A word, then the blanks or line breaks after it, which stay as they are.
+    std::size_t end = pos;
+    while (end < utf8.size() && utf8[end] != ' ' && utf8[end] != '\n') ++end;
+    std::string_view word = utf8.substr(pos, end - pos);
+    while (code_point_count(word) > width) {
+      std::size_t at = 0;
+      std::size_t cut = 0;
+      for (std::size_t taken = 0; taken < width; ++taken) {
+        const char32_t cp = next_code_point(word, at);
+        if (cp == U'/' || cp == U'\\') cut = at;
+      }
+      if (cut == 0) cut = at;
+      broken.append(word.substr(0, cut));
+      broken += '\n';
+      word.remove_prefix(cut);
+    }
+    broken.append(word);
+    pos = end;
+    while (pos < utf8.size() && (utf8[pos] == ' ' || utf8[pos] == '\n')) broken += utf8[pos++];
+  }
+  return broken;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {

@@ -23,6 +23,11 @@ std::string first_code_points(std::string_view utf8, std::size_t count);
 // that it has exactly `longest`: "photos/2024/…/IMG_0042.jpg".
 std::string middle_shortened(std::string_view utf8, std::size_t longest);
 
+// The text with every word (a run without blanks or line breaks) longer than `width` code points
+// broken into lines after a path separator, each at most `width` long (a word without separators
+// at `width`): a message box wraps at blanks by itself, but would cut a long path anywhere.
+std::string long_words_broken(std::string_view utf8, std::size_t width);
+
 // Appends the UTF-8 form of `cp` to `out`.
 void append_utf8(std::string& out, char32_t cp);
 

@@ -157,7 +157,9 @@ std::vector<MemberRow> engine_listing_rows(const ArchiveEngine& engine, std::str
     rows.push_back({.name = std::move(entry.name),
                     .size = size_cell(entry.size),
                     .packed = size_cell(entry.packed),
-                    .type = std::move(type)});
+                    .type = std::move(type),
+                    .size_bytes = entry.size,
+                    .packed_bytes = entry.packed});
   }
   return rows;
 }

@@ -114,7 +114,8 @@ std::vector<MemberRow> tar_rows(const std::string& path, JobControl& control) {
     rows.push_back({.name = std::move(member.name),
                     .size = byte_size_text(member.size),
                     .packed = "",
-                    .type = std::move(type)});
+                    .type = std::move(type),
+                    .size_bytes = member.size});
   }
   return rows;
 }

@@ -115,7 +115,9 @@ std::vector<MemberRow> zip_rows(const std::string& path) {
     rows.push_back({.name = std::move(name),
                     .size = byte_size_text(stat.size),
                     .packed = byte_size_text(stat.comp_size),
-                    .type = std::move(type)});
+                    .type = std::move(type),
+                    .size_bytes = stat.size,
+                    .packed_bytes = stat.comp_size});
   }
   return rows;
 }

@@ -160,7 +160,9 @@ TEST(ExtractWindow, FailureShowsInErrorBoxAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(dir / "evil.txt"));
 }
 
-TEST(ExtractWindow, DoubleClickExtractsTheSelectedRows) {
+// A double-click on a row extracts the selection; one on a heading or a column divider (where
+// a column is fitted) does not.
+TEST(ExtractWindow, DoubleClickExtractsTheSelectedRowsOnlyFromARow) {
   TempDir dir;
   write_zip(dir / "a.zip", {{"one.txt", "1"}, {"two.txt", "2"}});
   const std::string dest = dir / "out";
@@ -169,9 +171,23 @@ TEST(ExtractWindow, DoubleClickExtractsTheSelectedRows) {
   harness.window().open_archive(dir / "a.zip");
   harness.wait_for_jobs();
   harness.select_rows({1});
+  Tcl_Interp* interp = harness.interp();
+  const std::string tree = harness.window().tree();
+  const std::string binding = tcl::to_utf8(tcl::call(interp, {"bind", tree, "<Double-1>"}).get());
+  auto double_click = [&](int x, int y) {
+    tcl::call(interp, {"uplevel", "#0",
+                       tcl::call(interp, {"string", "map",
+                                          tcl::list({"%x", x, "%y", y}), binding})});
+  };
+  tcl::call(interp, {"update"});
+  double_click(20, 5);  // the heading
+  harness.pump_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(harness.dialogs().empty());
+
+  const std::vector<tcl::Obj> items = tcl::elements(interp, tcl::call(interp, {tree, "children", ""}));
+  const std::vector<tcl::Obj> box = tcl::elements(interp, tcl::call(interp, {tree, "bbox", items[0]}));
   harness.queue_answer(dest);
-  tcl::Obj binding = tcl::call(harness.interp(), {"bind", harness.window().tree(), "<Double-1>"});
-  tcl::call(harness.interp(), {"uplevel", "#0", binding});
+  double_click(std::stoi(tcl::to_utf8(box[0].get())) + 5, std::stoi(tcl::to_utf8(box[1].get())) + 5);
   harness.wait_for_message_boxes(1);
   EXPECT_EQ(read_file(dest + "/two.txt"), "2");
   EXPECT_FALSE(fs::exists(dest + "/one.txt"));

@@ -1,9 +1,12 @@
 // The window as it stands after start: title, sizes, styles, widget tree and the engine line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/app/window_harness.h"
 #include "tests/support/fake_engine.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_fixture.h"
 
 namespace ombrix::testing {
 namespace {
@@ -34,29 +37,34 @@ TEST(WindowLayout, StartsEmptyWithTitleSizesAndStatus) {
 TEST(WindowLayout, ToolbarHoldsEightButtonsInOrder) {
   WindowHarness harness;
   Tcl_Interp* interp = harness.interp();
+  harness.pump_for(std::chrono::milliseconds(100));
   std::vector<std::string> labels;
   std::vector<std::string> styles;
-  std::vector<std::string> paddings;
-  for (const tcl::Obj& button : tcl::elements(interp, tcl::call(interp, {"pack", "slaves", ".toolbar"}))) {
+  std::vector<std::string> places;
+  for (const tcl::Obj& button : tcl::elements(interp, tcl::call(interp, {"winfo", "children", ".toolbar"}))) {
     labels.push_back(text_of(interp, {button, "cget", "-text"}));
     styles.push_back(text_of(interp, {button, "cget", "-style"}));
-    tcl::Obj info = tcl::call(interp, {"pack", "info", button});
-    paddings.push_back(text_of(interp, {"dict", "get", info, "-padx"}) + "/" +
-                       text_of(interp, {"dict", "get", info, "-side"}));
+    tcl::Obj info = tcl::call(interp, {"grid", "info", button});
+    places.push_back(text_of(interp, {"dict", "get", info, "-row"}) + "," +
+                     text_of(interp, {"dict", "get", info, "-column"}) + " " +
+                     text_of(interp, {"dict", "get", info, "-padx"}));
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"Ombrix Unzip", "Open Archive", "Create ZIP",
                                               "Create 7Z", "Create TAR.GZ", "Create RAR",
                                               "Extract All", "Test Archive"}));
   EXPECT_EQ(styles[0], "Primary.TButton");
   for (std::size_t i = 1; i < styles.size(); ++i) EXPECT_EQ(styles[i], "TButton") << labels[i];
-  EXPECT_EQ(paddings[0], "0 8/left");
-  for (std::size_t i = 1; i < paddings.size(); ++i) EXPECT_EQ(paddings[i], "4/left") << labels[i];
+  // One row at the default size.
+  EXPECT_EQ(places[0], "0,0 0 6");
+  for (std::size_t i = 1; i < places.size(); ++i)
+    EXPECT_EQ(places[i], "0," + std::to_string(i) + " 3") << labels[i];
 }
 
 TEST(WindowLayout, RowsStackInOrderAndOnlyTheTableGrows) {
   WindowHarness harness;
   Tcl_Interp* interp = harness.interp();
-  EXPECT_EQ(text_of(interp, {"pack", "slaves", "."}), ".header .toolbar .info .table .footer");
+  // The footer is packed from the bottom before the table, so that it keeps its place.
+  EXPECT_EQ(text_of(interp, {"pack", "slaves", "."}), ".header .toolbar .info .footer .table");
   EXPECT_EQ(text_of(interp, {"dict", "get", tcl::call(interp, {"pack", "info", ".table"}), "-expand"}), "1");
   for (const char* row : {".header", ".toolbar", ".info", ".footer"})
     EXPECT_EQ(text_of(interp, {"dict", "get", tcl::call(interp, {"pack", "info", row}), "-expand"}), "0") << row;
@@ -80,6 +88,52 @@ TEST(WindowLayout, RowsStackInOrderAndOnlyTheTableGrows) {
   EXPECT_EQ(grown - normal, 220);
 }
 
+// At the smallest, the default and a large size, with a long path and a long status: every
+// widget lies inside the window at its full width, and the footer keeps one height.
+TEST(WindowLayout, EveryWidgetFitsAtEverySize) {
+  TempDir dir;
+  const std::string folder = dir / (std::string(120, 'd') + "/" + std::string(80, 'e'));
+  std::filesystem::create_directories(folder);
+  write_zip(folder + "/a very long archive name that goes on and on.zip", {{"a.txt", "a"}});
+  WindowHarness harness;
+  Tcl_Interp* interp = harness.interp();
+  harness.window().open_archive(folder + "/a very long archive name that goes on and on.zip");
+  harness.wait_for_jobs();
+  const std::string long_status = "Extracted successfully to:\n" + folder;
+  harness.window().busy("Extracting…", [&](JobControl&) { return long_status; });
+  harness.wait_for_message_boxes(1);
+  auto number = [&](std::initializer_list<tcl::Obj> words) { return std::stoi(text_of(interp, words)); };
+  std::vector<std::string> widgets = {".table.tree", ".table.scroll", ".info.path", ".info.engine",
+                                      ".info.filter.entry", ".footer.status", ".footer.extract"};
+  for (const tcl::Obj& button : tcl::elements(interp, tcl::call(interp, {"winfo", "children", ".toolbar"})))
+    widgets.push_back(tcl::to_utf8(button.get()));
+  int footer_height = 0;
+  for (const char* size : {"820x540", "1040x680", "1600x1000"}) {
+    tcl::call(interp, {"wm", "geometry", ".", size});
+    harness.pump_for(std::chrono::milliseconds(100));
+    const int right = number({"winfo", "width", "."});
+    const int bottom = number({"winfo", "height", "."});
+    for (const std::string& widget : widgets) {
+      const std::string where = std::string(size) + " " + widget;
+      EXPECT_EQ(text_of(interp, {"winfo", "ismapped", widget}), "1") << where;
+      const int x = number({"winfo", "rootx", widget}) - number({"winfo", "rootx", "."});
+      const int y = number({"winfo", "rooty", widget}) - number({"winfo", "rooty", "."});
+      EXPECT_LE(x + number({"winfo", "width", widget}), right) << where;
+      EXPECT_LE(y + number({"winfo", "height", widget}), bottom) << where;
+      if (widget.starts_with(".toolbar") || widget == ".footer.extract")
+        EXPECT_GE(number({"winfo", "width", widget}), number({"winfo", "reqwidth", widget})) << where;
+    }
+    // Long texts are shortened in the middle and show whole in their tooltips.
+    const std::string path_shown = harness.window().path_label().shown();
+    EXPECT_NE(path_shown.find("…"), std::string::npos) << size;
+    EXPECT_TRUE(path_shown.ends_with("goes on and on.zip")) << path_shown;
+    EXPECT_EQ(harness.window().path_label().tooltip().text(), harness.window().path_line());
+    EXPECT_EQ(harness.window().status_label().tooltip().text(), long_status) << size;
+    if (footer_height == 0) footer_height = number({"winfo", "height", ".footer"});
+    EXPECT_EQ(number({"winfo", "height", ".footer"}), footer_height) << size;
+  }
+}
+
 TEST(WindowLayout, MemberTableHasItsColumnsAndScrollbar) {
   WindowHarness harness;
   Tcl_Interp* interp = harness.interp();
@@ -101,7 +155,8 @@ TEST(WindowLayout, MemberTableHasItsColumnsAndScrollbar) {
     EXPECT_GE(std::stoi(text_of(interp, {tree, "column", column.id, "-width"})),
               std::stoi(column.width));
     EXPECT_EQ(text_of(interp, {tree, "column", column.id, "-anchor"}), column.anchor);
-    EXPECT_EQ(text_of(interp, {tree, "heading", column.id, "-command"}), "");
+    EXPECT_EQ(text_of(interp, {tree, "heading", column.id, "-command"}),
+              std::string("::ombrix::sort_by_") + column.id);
   }
   EXPECT_EQ(text_of(interp, {".table.scroll", "cget", "-orient"}), "vertical");
   EXPECT_EQ(text_of(interp, {".table.scroll", "cget", "-command"}), tree + " yview");

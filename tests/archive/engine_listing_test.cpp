@@ -31,9 +31,12 @@ constexpr const char* solid_listing =
 
 TEST(EngineListing, Reads7ZipsFixedColumns) {
   const std::vector<MemberRow> expected = {
-      {"src", "0 B", "0 B", "Folder"},      {"src/empty dir", "0 B", "0 B", "Folder"},
-      {"README", "2 B", "2.9 MB", "File"},  {"src/b c.txt", "6 B", "", "TXT"},
-      {"src/big.bin", "2.9 MB", "", "BIN"}, {"src/sub/n.txt", "2 B", "", "TXT"},
+      {"src", "0 B", "0 B", "Folder", 0, 0},
+      {"src/empty dir", "0 B", "0 B", "Folder", 0, 0},
+      {"README", "2 B", "2.9 MB", "File", 2, 3000197},
+      {"src/b c.txt", "6 B", "", "TXT", 6},
+      {"src/big.bin", "2.9 MB", "", "BIN", 3000000},
+      {"src/sub/n.txt", "2 B", "", "TXT", 2},
   };
   EXPECT_EQ(engine_listing_rows(SevenZip("7z"), solid_listing), expected);
 }
@@ -68,7 +71,7 @@ TEST(EngineListing, TakesOddLinesOf7ZipByTheirFields) {
        "ERROR: something went wrong with the archive listing here ok\n",
        {{"the archive listing here ok", "", "", "Folder"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine_listing_rows(SevenZip("7z"), c.output), c.rows) << c.label;
+  for (const Case& c : cases) EXPECT_EQ(texts_only(engine_listing_rows(SevenZip("7z"), c.output)), c.rows) << c.label;
 }
 
 TEST(EngineListing, TakesEveryWinRarLineWhole) {
@@ -117,7 +120,7 @@ TEST(EngineListing, Lists7ZipsOutputWithTheArchivePathAsGiven) {
 
   const std::vector<MemberRow> rows = list_archive(archive);
   EXPECT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows.at(3), (MemberRow{"src/b c.txt", "6 B", "", "TXT"}));
+  EXPECT_EQ(rows.at(3), (MemberRow{"src/b c.txt", "6 B", "", "TXT", 6}));
   EXPECT_EQ(testing::recorded_calls(seven_zip),
             (std::vector<std::vector<std::string>>{{"l", "-ba", archive}}));
 }
@@ -191,7 +194,7 @@ TEST(EngineListing, ListsASolid7zArchiveThroughTheReal7Zip) {
   // 7-Zip names members with the separator of the system it runs on.
   for (MemberRow& row : expected)
     std::replace(row.name.begin(), row.name.end(), '/', path_separator(this_platform));
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(texts_only(rows), expected);
 }
 
 }  // namespace

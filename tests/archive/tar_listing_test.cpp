@@ -25,9 +25,9 @@ TEST(TarListing, ListsFoldersWithoutTheirSlashInEveryCompression) {
       {"a.tar.zst", TarCompression::zstd},  {"gzip_named.tar", TarCompression::gzip},
   };
   const std::vector<MemberRow> expected = {
-      {"docs", "0 B", "", "Folder"},         {"docs/readme.md", "1.5 KB", "", "MD"},
-      {"docs/notes.d", "0 B", "", "Folder"}, {"Makefile", "5 B", "", "File"},
-      {"café/naïve.txt", "3 B", "", "TXT"},
+      {"docs", "0 B", "", "Folder", 0},         {"docs/readme.md", "1.5 KB", "", "MD", 1536},
+      {"docs/notes.d", "0 B", "", "Folder", 0}, {"Makefile", "5 B", "", "File", 5},
+      {"café/naïve.txt", "3 B", "", "TXT", 3},
   };
   for (const Case& c : cases) {
     const std::string path = dir / c.file_name;
@@ -65,7 +65,7 @@ TEST(TarListing, ReplacesBytesThatAreNotUtf8) {
   for (const Case& c : cases) {
     const std::string path = dir / "plain.tar";
     testing::write_file(path, testing::raw_tar_with_name(c.stored, "x"));
-    EXPECT_EQ(list_archive(path), (std::vector<MemberRow>{{c.listed, "1 B", "", "TXT"}}))
+    EXPECT_EQ(texts_only(list_archive(path)), (std::vector<MemberRow>{{c.listed, "1 B", "", "TXT"}}))
         << c.listed;
   }
 }

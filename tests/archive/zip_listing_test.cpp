@@ -37,9 +37,12 @@ TEST(ZipListing, GivesOneRowPerEntryInCentralDirectoryOrder) {
                 {.name = "a.txt", .content = "z", .stored = true},
             });
   const std::vector<MemberRow> expected = {
-      {"docs/", "0 B", "0 B", "Folder"},  {"docs/readme.md", "1.5 KB", "1.5 KB", "MD"},
-      {"Makefile", "5 B", "5 B", "File"}, {".profile", "0 B", "0 B", "File"},
-      {"b.txt", "9 B", "9 B", "TXT"},     {"a.txt", "1 B", "1 B", "TXT"},
+      {"docs/", "0 B", "0 B", "Folder", 0, 0},
+      {"docs/readme.md", "1.5 KB", "1.5 KB", "MD", 1536, 1536},
+      {"Makefile", "5 B", "5 B", "File", 5, 5},
+      {".profile", "0 B", "0 B", "File", 0, 0},
+      {"b.txt", "9 B", "9 B", "TXT", 9, 9},
+      {"a.txt", "1 B", "1 B", "TXT", 1, 1},
   };
   EXPECT_EQ(list_archive(path), expected);
 }
@@ -103,7 +106,7 @@ TEST(ZipListing, DecodesAndCleansEntryNames) {
        {"dir/sub/", "0 B", "0 B", "Folder"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(list_bytes(dir, "names.zip", testing::raw_zip({c.entry})),
+    EXPECT_EQ(texts_only(list_bytes(dir, "names.zip", testing::raw_zip({c.entry}))),
               std::vector<MemberRow>{c.row})
         << c.label;
   }
@@ -116,7 +119,7 @@ TEST(ZipListing, ListsDuplicateNames) {
       testing::raw_zip({{.name = "same.txt", .data = "1"}, {.name = "same.txt", .data = "22"}}));
   const std::vector<MemberRow> expected = {{"same.txt", "1 B", "1 B", "TXT"},
                                            {"same.txt", "2 B", "2 B", "TXT"}};
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(texts_only(rows), expected);
 }
 
 TEST(ZipListing, ReadsPastASelfExtractorStubAndAnArchiveComment) {
@@ -126,7 +129,7 @@ TEST(ZipListing, ReadsPastASelfExtractorStubAndAnArchiveComment) {
   zip += "comment";
   const std::vector<MemberRow> rows =
       list_bytes(dir, "setup.exe", "MZ" + std::string(5000, '\x90') + zip);
-  EXPECT_EQ(rows, (std::vector<MemberRow>{{"inside.txt", "5 B", "5 B", "TXT"}}));
+  EXPECT_EQ(texts_only(rows), (std::vector<MemberRow>{{"inside.txt", "5 B", "5 B", "TXT"}}));
 }
 
 TEST(ZipListing, ListsNothingForAnEmptyArchive) {
@@ -145,7 +148,7 @@ TEST(ZipListing, ListsEveryEntryOfAZip64Archive) {
   testing::write_zip(path, entries);
   const std::vector<MemberRow> rows = list_archive(path);
   ASSERT_EQ(rows.size(), 70000u);
-  EXPECT_EQ(rows.back(), (MemberRow{"f69999.txt", "0 B", "0 B", "TXT"}));
+  EXPECT_EQ(texts_only({rows.back()}), (std::vector<MemberRow>{{"f69999.txt", "0 B", "0 B", "TXT"}}));
 }
 
 TEST(ZipListing, FailsWithTheReadersTextForADamagedDirectory) {

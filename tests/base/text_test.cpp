@@ -154,4 +154,27 @@ TEST(TextTest, IsValidUtf8AcceptsWellFormedTextOnly) {
 }
 
 }  // namespace
+TEST(TextTest, MiddleShortenedKeepsBothEndsAroundAnEllipsis) {
+  EXPECT_EQ(text::middle_shortened("short", 10), "short");
+  EXPECT_EQ(text::middle_shortened("/home/ann/photos/holiday.jpg", 15), "/home/a\u2026day.jpg");
+  EXPECT_EQ(text::code_point_count(text::middle_shortened("\xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9", 5)),
+            5u);
+}
+
+TEST(TextTest, LongWordsBreakAfterAPathSeparator) {
+  struct Case {
+    std::string text;
+    std::string broken;
+  };
+  const std::vector<Case> cases = {
+      {"Sentences wrap at their blanks by themselves.", "Sentences wrap at their blanks by themselves."},
+      {"Extracted successfully to:\n/home/ann/work/2024/reports",
+       "Extracted successfully to:\n/home/ann/work/2024/\nreports"},
+      {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst\nuvwxyz"},  // no separator: at the width
+      {"in C:\\Users\\ann\\Documents\\file.txt now",
+       "in C:\\Users\\ann\\\nDocuments\\file.txt now"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text::long_words_broken(c.text, 20), c.broken) << c.text;
+}
+
 }  // namespace ombrix::text
