@@ -5,6 +5,7 @@
 #include "engine/discovery.h"
 #include "base/failure.h"
 #include "base/file_system.h"
+#include "base/paths.h"
 
 namespace ombrix {
 namespace {
@@ -19,11 +20,25 @@ bool anything_exists(const std::string& path) {
 
 }  // namespace
 
+std::string Ombrix::save_dialog(const std::string& title, const std::string& extension,
+                                const std::string& type_name, const std::string& pattern) {
+  std::string destination =
+      dialogs::save(interp_, title, extension, type_name, pattern, dialog_folder(Place::save));
+  if (!destination.empty()) remember_folder(Place::save, parent_folder(destination));
+  return destination;
+}
+
 std::vector<std::string> Ombrix::collect_sources() {
-  std::vector<std::string> sources = dialogs::open_files(interp_, "Select files to add");
+  std::vector<std::string> sources =
+      dialogs::open_files(interp_, "Select files to add", dialog_folder(Place::open));
+  if (!sources.empty()) remember_folder(Place::open, parent_folder(sources.front()));
   if (yes_no("Do you also want to add a folder?")) {
-    std::string folder = dialogs::choose_folder(interp_, "Select folder");
-    if (!folder.empty()) sources.push_back(folder);
+    std::string folder =
+        dialogs::choose_folder(interp_, "Select folder", dialog_folder(Place::open));
+    if (!folder.empty()) {
+      remember_folder(Place::open, parent_folder(folder));
+      sources.push_back(folder);
+    }
   }
   return sources;
 }
@@ -40,7 +55,7 @@ std::optional<std::string> Ombrix::password() {
 void Ombrix::create_zip() {
   std::vector<std::string> sources = collect_sources();
   if (sources.empty()) return;
-  std::string destination = dialogs::save(interp_, "Save ZIP", ".zip", "ZIP archive", "*.zip");
+  std::string destination = save_dialog("Save ZIP", ".zip", "ZIP archive", "*.zip");
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
   busy("Creating ZIP…",
@@ -66,7 +81,7 @@ void Ombrix::create_tar_gz() {
   std::vector<std::string> sources = collect_sources();
   if (sources.empty()) return;
   std::string destination =
-      dialogs::save(interp_, "Save compressed TAR", ".tar.gz", "Compressed TAR", "*.tar.gz");
+      save_dialog("Save compressed TAR", ".tar.gz", "Compressed TAR", "*.tar.gz");
   if (destination.empty()) return;
   busy("Creating TAR.GZ…", [destination, sources](JobControl& control) {
     return jobs::create_tar_gz(destination, sources, control);
@@ -81,7 +96,7 @@ void Ombrix::create_7z() {
   }
   std::vector<std::string> sources = collect_sources();
   if (sources.empty()) return;
-  std::string destination = dialogs::save(interp_, "Save 7Z", ".7z", "7Z archive", "*.7z");
+  std::string destination = save_dialog("Save 7Z", ".7z", "7Z archive", "*.7z");
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
   busy("Creating 7Z…", [exe = *seven_zip, destination, sources, secret](JobControl& control) {
@@ -92,7 +107,7 @@ void Ombrix::create_7z() {
 void Ombrix::create_rar() {
   std::vector<std::string> sources = collect_sources();
   if (sources.empty()) return;
-  std::string destination = dialogs::save(interp_, "Save RAR", ".rar", "RAR archive", "*.rar");
+  std::string destination = save_dialog("Save RAR", ".rar", "RAR archive", "*.rar");
   if (destination.empty()) return;
   std::optional<std::string> secret = password();
   busy("Creating RAR…", [destination, sources, secret](JobControl& control) {

@@ -23,33 +23,48 @@ tcl::Obj archive_filetypes() {
   return tcl::list(types);
 }
 
-}  // namespace
-
-std::string open_archive(Tcl_Interp* interp, const std::string& title) {
-  return tcl::to_utf8(tcl::call(interp, {"tk_getOpenFile", "-parent", ".", "-title", title,
-                                         "-filetypes", archive_filetypes()})
-                          .get());
+// Calls the dialog `command` with `options`, and -initialdir when a folder is given.
+tcl::Obj shown(Tcl_Interp* interp, const char* command, std::vector<tcl::Obj> options,
+               const std::string& folder) {
+  std::vector<tcl::Obj> words{command, "-parent", "."};
+  words.insert(words.end(), options.begin(), options.end());
+  if (!folder.empty()) {
+    words.emplace_back("-initialdir");
+    words.emplace_back(folder);
+  }
+  return tcl::call(interp, words);
 }
 
-std::vector<std::string> open_files(Tcl_Interp* interp, const std::string& title) {
+}  // namespace
+
+std::string open_archive(Tcl_Interp* interp, const std::string& title, const std::string& folder) {
+  return tcl::to_utf8(
+      shown(interp, "tk_getOpenFile", {"-title", title, "-filetypes", archive_filetypes()}, folder)
+          .get());
+}
+
+std::vector<std::string> open_files(Tcl_Interp* interp, const std::string& title,
+                                    const std::string& folder) {
   std::vector<std::string> paths;
-  tcl::Obj chosen =
-      tcl::call(interp, {"tk_getOpenFile", "-parent", ".", "-multiple", 1, "-title", title});
+  tcl::Obj chosen = shown(interp, "tk_getOpenFile", {"-multiple", 1, "-title", title}, folder);
   for (const tcl::Obj& path : tcl::elements(interp, chosen)) paths.push_back(tcl::to_utf8(path.get()));
   return paths;
 }
 
-std::string choose_folder(Tcl_Interp* interp, const std::string& title) {
-  return tcl::to_utf8(
-      tcl::call(interp, {"tk_chooseDirectory", "-parent", ".", "-title", title}).get());
+std::string choose_folder(Tcl_Interp* interp, const std::string& title,
+                          const std::string& folder) {
+  return tcl::to_utf8(shown(interp, "tk_chooseDirectory", {"-title", title}, folder).get());
 }
 
 std::string save(Tcl_Interp* interp, const std::string& title, const std::string& extension,
-                 const std::string& type_name, const std::string& pattern) {
-  return tcl::to_utf8(tcl::call(interp, {"tk_getSaveFile", "-parent", ".", "-title", title,
-                                         "-defaultextension", extension, "-filetypes",
-                                         tcl::list({tcl::list({type_name, tcl::list({pattern})})})})
-                          .get());
+                 const std::string& type_name, const std::string& pattern,
+                 const std::string& folder) {
+  return tcl::to_utf8(
+      shown(interp, "tk_getSaveFile",
+            {"-title", title, "-defaultextension", extension, "-filetypes",
+             tcl::list({tcl::list({type_name, tcl::list({pattern})})})},
+            folder)
+          .get());
 }
 
 }  // namespace ombrix::dialogs

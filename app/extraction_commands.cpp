@@ -7,7 +7,7 @@
 namespace ombrix {
 
 void Ombrix::ombrix_unzip() {
-  std::string chosen = dialogs::open_archive(interp_, "Select archive to unzip");
+  std::string chosen = archive_dialog("Select archive to unzip");
   if (chosen.empty()) return;
   open_archive(chosen, [this] { extract_to(std::nullopt); });
 }
@@ -28,8 +28,10 @@ void Ombrix::extract_selected() {
 void Ombrix::extract_to(const std::optional<std::vector<std::string>>& selected) {
   if (!archive_) return;
   const std::string archive = *archive_;
-  const std::string destination = dialogs::choose_folder(interp_, "Choose extraction folder");
+  const std::string destination =
+      dialogs::choose_folder(interp_, "Choose extraction folder", dialog_folder(Place::extract));
   if (destination.empty()) return;
+  remember_folder(Place::extract, destination);
   Password password = archive_password_;
   if (!password && archive_kind(archive) == ArchiveKind::zip &&
       zip_has_encrypted_entry(archive, selected)) {
@@ -47,7 +49,10 @@ void Ombrix::extract_to(const std::optional<std::vector<std::string>>& selected)
                               .replaced = &replaced},
                              control);
       },
-      {}, password);
+      {.on_success =
+           [this, destination](const std::string& result) { offer_to_open(result, destination); },
+       .quiet = true},
+      password);
 }
 
 }  // namespace ombrix

@@ -6,8 +6,14 @@
 namespace ombrix {
 
 void Ombrix::choose_archive() {
-  std::string chosen = dialogs::open_archive(interp_, "Open archive");
+  std::string chosen = archive_dialog("Open archive");
   if (!chosen.empty()) open_archive(chosen);
+}
+
+std::string Ombrix::archive_dialog(const std::string& title) {
+  std::string chosen = dialogs::open_archive(interp_, title, dialog_folder(Place::open));
+  if (!chosen.empty()) remember_folder(Place::open, parent_folder(chosen));
+  return chosen;
 }
 
 // The new archive is current, and the old rows gone, before the listing starts: a failed listing

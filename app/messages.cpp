@@ -10,11 +10,15 @@ constexpr std::size_t longest_word = 60;
 
 // Tk's standard message box; called by name so the platform's native one is used where it exists.
 std::string message_box(Tcl_Interp* interp, const char* icon, const char* type,
-                        const std::string& text) {
-  return tcl::to_utf8(tcl::call(interp, {"tk_messageBox", "-parent", ".", "-title", APP_NAME,
-                                         "-icon", icon, "-type", type, "-message",
-                                         text::long_words_broken(text, longest_word)})
-                          .get());
+                        const std::string& text, const std::string& detail = "") {
+  std::vector<tcl::Obj> words = {"tk_messageBox", "-parent", ".", "-title", APP_NAME, "-icon",
+                                 icon, "-type", type, "-message",
+                                 text::long_words_broken(text, longest_word)};
+  if (!detail.empty()) {
+    words.emplace_back("-detail");
+    words.emplace_back(detail);
+  }
+  return tcl::to_utf8(tcl::call(interp, words).get());
 }
 
 }  // namespace
@@ -25,6 +29,10 @@ void Ombrix::error_box(const std::string& text) { message_box(interp_, "error", 
 
 bool Ombrix::yes_no(const std::string& question) {
   return message_box(interp_, "question", "yesno", question) == "yes";
+}
+
+bool Ombrix::info_with_question(const std::string& text, const std::string& question) {
+  return message_box(interp_, "info", "yesno", text, question) == "yes";
 }
 
 void Ombrix::guarded(const std::function<void()>& command) {

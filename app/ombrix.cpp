@@ -46,6 +46,8 @@ Ombrix::Ombrix(std::vector<std::string> arguments) : arguments_(std::move(argume
   _style();
   _ui();
   job_rows_ = std::make_unique<JobRows>(interp_, ".jobs", ".table");
+  bind_shortcuts();
+  accept_drops();
   // Through Tcl's own timer, which dies with the interpreter, never outliving the window.
   tcl::call(interp_, {"after", 200, command("handle_command_line", &Ombrix::handle_command_line)});
 }

@@ -14,6 +14,7 @@
 #include "app/fitted_label.h"
 #include "app/job_rows.h"
 #include "app/member_table.h"
+#include "app/settings.h"
 #include "app/job_runner.h"
 #include "app/tcl.h"
 #include "archive/member_row.h"
@@ -26,9 +27,13 @@ inline constexpr const char* APP_NAME = "Ombrix";
 // The file-type filter list of the open dialogs: label, then patterns separated by blanks.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> ARCHIVE_TYPES{{
     {"All supported archives",
-     "*.zip *.rar *.7z *.tar *.tgz *.tar.gz *.tbz2 *.tar.bz2 *.txz *.tar.xz *.gz *.bz2 *.xz"},
-    {"All files", "*.*"},
+     "*.zip *.rar *.7z *.tar *.tgz *.tar.gz *.tbz2 *.tar.bz2 *.txz *.tar.xz *.tzst *.tar.zst "
+     "*.gz *.bz2 *.xz"},
+    {"All files", "*"},  // "*.*" would hide names without a dot
 }};
+
+// The kinds of dialog whose last folder is remembered between runs.
+enum class Place { open, extract, save };
 
 // How a job's end is shown: `on_success` runs first with the result; `quiet` leaves the status
 // to it and shows no box.
@@ -83,6 +88,8 @@ class Ombrix {
   void info_box(const std::string& text);
   void error_box(const std::string& text);
   bool yes_no(const std::string& question);
+  // An information box that ends with a question; true for Yes.
+  bool info_with_question(const std::string& text, const std::string& question);
   std::optional<std::string> masked_question(const std::string& prompt);
 
   // Runs one entry point of a command; a failure it raises is shown in an error box.
@@ -118,6 +125,16 @@ class Ombrix {
   // Starts `job` with a row of its own; `then` gets its outcome on the UI thread.
   void start_job(const std::string& label, Job job, std::function<void(const JobOutcome&)> then);
   void show_outcome(const JobOutcome& outcome, const JobEnd& end);
+  std::string dialog_folder(Place place) const;
+  void remember_folder(Place place, const std::string& folder);
+  std::string save_dialog(const std::string& title, const std::string& extension,
+                          const std::string& type_name, const std::string& pattern);
+  std::string archive_dialog(const std::string& title);
+  void bind_shortcuts();
+  void accept_drops();
+  // After an extraction: the result, and the offer to show the folder in the file manager.
+  void offer_to_open(const std::string& result, const std::string& folder);
+  void open_folder(const std::string& folder);
   // Makes a Tcl command that runs `method` inside the command guard.
   std::string command(const std::string& name, void (Ombrix::*method)());
 
@@ -137,6 +154,7 @@ class Ombrix {
   std::unique_ptr<FittedLabel> path_label_;
   std::unique_ptr<FittedLabel> status_label_;
   std::vector<int> toolbar_rows_;  // the row of each toolbar button as last arranged
+  Settings settings_{settings_file()};
   Password archive_password_;  // the one that opened the current archive
   int listing_ = 0;            // the latest listing started: an older one's rows are dropped
 };

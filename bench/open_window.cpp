@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   for (int run = 0; run < std::atoi(argv[2]); ++run) {
     auto start = std::chrono::steady_clock::now();
     window.open_archive(argv[1]);
+    // The listing runs as a job: done when its row is gone and the table is drawn.
+    while (window.job_rows().size() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
     ombrix::tcl::call(window.interp(), {"update"});
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%.4f %s\n", took.count(), window.status().c_str());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/environment.h"
 #include "base/paths.h"
 #include "engine/path_search.h"
 #include "engine/resource_path.h"
@@ -11,11 +12,6 @@
 
 namespace ombrix {
 namespace {
-
-std::optional<std::string> environment_value(const char* name) {
-  if (const char* value = std::getenv(name)) return std::string(value);
-  return std::nullopt;
-}
 
 // Joins with the platform's separator, so Windows candidates can be built and checked anywhere.
 std::string join(Platform platform, const std::string& folder, const std::string& name) {

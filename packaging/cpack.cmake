@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library packages come from dpkg-shlibdeps, from what the programs actually link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # 7Z, RAR and the rest go through 7-Zip; without it Ombrix still reads ZIP and TAR itself.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip | p7zip-full")
+# tkdnd lets archives be dropped on the window; xdg-utils shows an extracted folder.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip | p7zip-full, tkdnd, xdg-utils")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

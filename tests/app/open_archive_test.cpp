@@ -28,7 +28,7 @@ TEST(OpenArchive, FillsRowsPathLineAndItemCount) {
   EXPECT_EQ(dialogs[0].option("-title"), "Open archive");
   EXPECT_EQ(dialogs[0].option("-filetypes"),
             "{{All supported archives} {*.zip *.rar *.7z *.tar *.tgz *.tar.gz *.tbz2 *.tar.bz2 "
-            "*.txz *.tar.xz *.gz *.bz2 *.xz}} {{All files} *.*}");
+            "*.txz *.tar.xz *.tzst *.tar.zst *.gz *.bz2 *.xz}} {{All files} *}");
   EXPECT_EQ(harness.rows()[0], (std::vector<std::string>{"docs/", "0 B", "0 B", "Folder"}));
   EXPECT_EQ(harness.rows()[1][0], "docs/a.txt");
   EXPECT_EQ(harness.rows()[1][1], "2.0 KB");

@@ -25,6 +25,11 @@ proc ::tk_messageBox args {
     lappend ::scripted::calls [list message $args]
     return ok
   }
+  # A box that ends with an offer (show the folder?) is declined unless a test answers it.
+  if {[dict exists $args -detail] && [llength $::scripted::answers] == 0} {
+    lappend ::scripted::calls [list message $args]
+    return no
+  }
   ::scripted::next message $args
 }
 # Masked questions are answered in the order queued, one question each; their prompts are kept.

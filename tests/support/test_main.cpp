@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
   const ombrix::testing::TempDir data_home;
   const ombrix::testing::ScopedEnv trash("XDG_DATA_HOME", data_home.path().string());
+  // Nor do they read or write the user's settings.
+  const ombrix::testing::TempDir config_home;
+  const ombrix::testing::ScopedEnv settings("XDG_CONFIG_HOME", config_home.path().string());
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
