@@ -1,22 +1,11 @@
 #include "archive/suffix_text.h"
 
-#include <cwctype>
-
-#include "base/text.h"
+#include "base/upper_case.h"
 
 namespace ombrix {
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-std::string upper_case(std::string_view utf8) {
-  std::string upper;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t cp = text::next_code_point(utf8, pos);
-    text::append_utf8(upper, static_cast<char32_t>(std::towupper(static_cast<wint_t>(cp))));
-  }
-  return upper;
-}
 
 }  // namespace
 
@@ -33,7 +22,7 @@ std::string suffix_text(std::string_view name) {
 
   const std::size_t dot = component.rfind('.');
   if (dot == std::string_view::npos) return "";
-  return upper_case(component.substr(dot + 1));
+  return text::upper_case(component.substr(dot + 1));
 }
 
 }  // namespace ombrix

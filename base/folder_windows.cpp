@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "base/file_system.h"
 #include "base/folder.h"
+#include "base/paths.h"
 #include "base/system_call_faults.h"
 #include "base/win32.h"
 
@@ -27,28 +28,24 @@ constexpr ULONG file_synchronous_io_nonalert = 0x00000020;
 // Names that Win32 would refuse or read as something else: a device (CON, NUL, COM1...), a
 // stream of another file ("a:b"), a name that loses its trailing dots and blanks. The calls here
 // take names literally, so they refuse them as Win32 does.
-bool win32_refuses(const std::wstring& name) {
-  if (name.empty() || name == L"." || name == L"..") return true;
-  if (name.back() == L'.' || name.back() == L' ') return true;
-  for (const wchar_t c : name)
-    if (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return true;
-  std::wstring stem = name.substr(0, name.find(L'.'));
-  for (wchar_t& c : stem) c = static_cast<wchar_t>(towupper(c));
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
-    if (stem == device) return true;
-  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
-         stem[3] >= L'1' && stem[3] <= L'9';
+bool win32_refuses(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return true;
+  if (name.back() == '.' || name.back() == ' ') return true;
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32 ||
+        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+      return true;
+  return is_windows_device_name(name);
 }
 
 std::wstring checked_name(const std::string& name, const std::string& shown_as) {
-  std::wstring wide = widened(name);
-  if (win32_refuses(wide)) throw windows_failure(ERROR_INVALID_NAME, shown_as);
-  return wide;
+  if (win32_refuses(name)) throw windows_failure(ERROR_INVALID_NAME, shown_as);
+  return widened(name);
 }
 
 // Opens `name` relative to the folder `root`: the system resolves nothing above it.
-NTSTATUS open_relative(HANDLE root, const std::wstring& name, ACCESS_MASK access,
-                       ULONG disposition, ULONG options, HANDLE* opened) {
+NTSTATUS open_relative(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
+                       ULONG options, HANDLE* opened) {
   UNICODE_STRING text{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
                       static_cast<USHORT>(name.size() * sizeof(wchar_t)),
                       const_cast<PWSTR>(name.c_str())};
@@ -68,7 +65,8 @@ Failure nt_failure(NTSTATUS status, const std::string& shown_as) {
 bool is_link(HANDLE handle) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
   return GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag);
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         IsReparseTagNameSurrogate(tag.ReparseTag);
 }
 
 void throw_if_fault(sys::Call call, const std::string& shown_as) {
@@ -87,14 +85,14 @@ std::string hidden_name_for(const std::string& name) {
 // Deletes what `handle` stands for when it is closed (a folder only when it is empty).
 bool mark_for_deletion(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                    sizeof disposition);
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Gives the open file `file` the name `name` in `folder`, replacing what stands there. Straight
 // to the system: kernelbase's FileRenameInfo reads the name as a path of its own and drops the
 // folder it is relative to (under Wine at least).
-void rename_into(HANDLE file, HANDLE folder, const std::wstring& name, const std::string& shown_as) {
+void rename_into(HANDLE file, HANDLE folder, const std::wstring& name,
+                 const std::string& shown_as) {
   std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = TRUE;
@@ -126,11 +124,11 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 
 Folder Folder::open(const std::string& path, const std::string& shown_as) {
   Folder folder;
-  const HANDLE handle = CreateFileW(
-      widened(path).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
-                                 FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(widened(path).c_str(),
+                                    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
+                                        FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw windows_failure(GetLastError(), shown_as);
   folder.handle_ = handle;
   return folder;
@@ -141,13 +139,14 @@ Folder::Child Folder::open_child(const std::string& name, Folder& child,
   const std::wstring wide = checked_name(name, shown_as);
   HANDLE opened = nullptr;
   NTSTATUS status = open_relative(
-      handle_, wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-      FILE_OPEN, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &opened);
+      handle_, wide,
+      FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_OPEN,
+      FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &opened);
   if (status == object_name_not_found || status == object_path_not_found) return Child::missing;
   if (status == not_a_directory) {
     // A file, or a link to one.
-    status = open_relative(handle_, wide, FILE_READ_ATTRIBUTES, FILE_OPEN,
-                           FILE_OPEN_REPARSE_POINT, &opened);
+    status = open_relative(handle_, wide, FILE_READ_ATTRIBUTES, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                           &opened);
     if (!NT_SUCCESS(status)) throw nt_failure(status, shown_as);
     const bool link = is_link(opened);
     CloseHandle(opened);
@@ -239,8 +238,7 @@ void Folder::name_file(NewFile& file, const std::string& name, const std::string
   if (sys::close(fd) != 0) throw system_failure(errno, shown_as);
 }
 
-FileDescriptor Folder::open_child_file(const std::string& name,
-                                       const std::string& shown_as) const {
+FileDescriptor Folder::open_child_file(const std::string& name, const std::string& shown_as) const {
   HANDLE opened = nullptr;
   const NTSTATUS status =
       open_relative(handle_, checked_name(name, shown_as), GENERIC_READ, FILE_OPEN,

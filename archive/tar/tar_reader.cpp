@@ -85,10 +85,13 @@ TarEvidence tar_evidence(const std::string& path) {
 }
 
 std::string tar_member_name(archive_entry* entry) {
-  // A name that is not valid in the archive's encoding has no UTF-8 form: its raw bytes then.
+  // The bytes as stored, taken as UTF-8: libarchive would decode a plain ustar name by the
+  // locale's character set, which msvcrt's "C" locale makes Latin-1. They are missing only for
+  // a pax name the locale cannot hold; its UTF-8 form serves then.
+  const char* stored = archive_entry_pathname(entry);
   const char* utf8 = archive_entry_pathname_utf8(entry);
-  const char* raw = archive_entry_pathname(entry);
-  std::string name = utf8 != nullptr ? std::string(utf8) : text::repaired_utf8(raw ? raw : "");
+  std::string name =
+      stored != nullptr ? text::repaired_utf8(stored) : std::string(utf8 ? utf8 : "");
   if (archive_entry_filetype(entry) == AE_IFDIR) {
     while (name.ends_with('/')) name.pop_back();
   }

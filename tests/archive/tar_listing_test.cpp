@@ -65,8 +65,26 @@ TEST(TarListing, ReplacesBytesThatAreNotUtf8) {
   for (const Case& c : cases) {
     const std::string path = dir / "plain.tar";
     testing::write_file(path, testing::raw_tar_with_name(c.stored, "x"));
-    EXPECT_EQ(texts_only(list_archive(path)), (std::vector<MemberRow>{{c.listed, "1 B", "", "TXT"}}))
+    EXPECT_EQ(texts_only(list_archive(path)),
+              (std::vector<MemberRow>{{c.listed, "1 B", "", "TXT"}}))
         << c.listed;
+  }
+}
+
+// A name outside ASCII goes into a pax record as UTF-8 and lists as it was written, whether or
+// not the system's own character set could hold it.
+TEST(TarListing, TakesPaxNamesAsTheyWereWritten) {
+  TempDir dir;
+  const char* const names[] = {
+      "caf\u00E9.txt",           // each character a Latin-1 one
+      "\u00C3\u00A9.txt",        // Latin-1 characters whose Latin-1 bytes are UTF-8 ("\u00E9")
+      "\u65E5\u672C\u8A9E.txt",  // beyond Latin-1
+  };
+  for (const char* name : names) {
+    const std::string path = dir / "pax.tar";
+    testing::write_tar(path, {{.name = name, .content = "x"}}, TarCompression::none);
+    EXPECT_EQ(texts_only(list_archive(path)), (std::vector<MemberRow>{{name, "1 B", "", "TXT"}}))
+        << name;
   }
 }
 
