@@ -34,6 +34,10 @@ void Ombrix::_style() {
   configure({"Treeview", "-background", "white", "-font", font, "-rowheight", 27,
              "-fieldbackground", "white"});
   configure({"Treeview.Heading", "-font", bold});
+  // The table shows when it has the keyboard: its border turns the product's blue.
+  tcl::call(interp_, {"ttk::style", "map", "Treeview", "-bordercolor", tcl::list({"focus", "#1976d2"}),
+                      "-lightcolor", tcl::list({"focus", "#1976d2"}), "-darkcolor",
+                      tcl::list({"focus", "#1976d2"})});
 }
 
 }  // namespace ombrix
