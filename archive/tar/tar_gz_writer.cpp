@@ -4,11 +4,12 @@
 #include <cerrno>
 #include <ctime>
 
+#include "archive/compression/deflated_files.h"
+#include "archive/stream/gzip_writer.h"
 #include "base/file_descriptor.h"
 #include "base/file_io.h"
 #include "base/file_system.h"
 #include "base/system_calls.h"
-#include "archive/stream/gzip_writer.h"
 #include "base/text.h"
 
 namespace ombrix {
@@ -136,7 +137,7 @@ void TarGzWriter::write_content(const std::string& path, int fd, std::int64_t si
         std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer_.size())));
     const std::size_t got = read_some(fd, buffer_.data(), want, path);
     // The header already holds the size: a file that shrank cannot be stored as it stood.
-    if (got == 0) throw Failure(path + ": The file became shorter while it was being read.");
+    if (got == 0) throw shorter_file_failure(path);
     if (archive_write_data(writer_.get(), buffer_.data(), got) < 0) throw writer_failure();
     left -= static_cast<std::int64_t>(got);
     control_.advance(got);

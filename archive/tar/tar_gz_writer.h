@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/safety/atomic_file.h"
 #include "archive/folder_walk.h"
+#include "archive/safety/atomic_file.h"
 #include "base/failure.h"
 #include "base/job_control.h"
 

@@ -1,6 +1,7 @@
 #include "archive/zip/zip_extract.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "archive/compression/compression_pool.h"
+#include "archive/compression/whole_inflater.h"
 #include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_check.h"
 #include "archive/safety/destination_folder.h"
@@ -25,10 +28,12 @@ namespace ombrix {
 namespace {
 
 constexpr std::size_t piece_size = 256 * 1024;
-// Two threads inflate side by side; each keeps at most this many finished files waiting for
-// the entries before them, so open temporary files stay few.
-constexpr std::size_t worker_limit = 2;
+// A thread per core inflates entries side by side; each keeps at most this many finished files
+// waiting for the entries before them, so open temporary files stay few.
 constexpr std::size_t look_ahead = 64;
+// Entries up to this size are inflated whole: a thread then holds the entry twice (compressed
+// and inflated).
+constexpr std::uint64_t whole_limit = 4 << 20;
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -99,6 +104,26 @@ std::vector<Task> plan(const OpenZip& zip, const std::string& dest,
   return tasks;
 }
 
+Failure longer_failure(const Task& task) {
+  return Failure(task.name + ": the data is longer than the archive declares");
+}
+
+// The failure libzip gives for `zip_code` (and the system's or zlib's `detail`).
+Failure entry_failure(const Task& task, int zip_code, int detail = 0) {
+  ZipError error;
+  error.set(zip_code, detail);
+  return zip_failure(error.get(), task.name + ": ");
+}
+
+// Whether the entry can be inflated whole by libdeflate: plain Deflate of a size known and small.
+bool inflatable_whole(const zip_stat_t& stat) {
+  constexpr zip_uint64_t known = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                                 ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  return (stat.valid & known) == known && stat.comp_method == ZIP_CM_DEFLATE &&
+         stat.encryption_method == ZIP_EM_NONE && stat.size <= whole_limit &&
+         stat.comp_size <= whole_limit;
+}
+
 // The folders an extraction has committed as folder entries: no discard may take them away.
 using CommittedFolders = std::unordered_set<std::string>;
 
@@ -116,8 +141,7 @@ class EntryOutput {
     control_.check();
     open();
     written_ += piece.size();
-    if (written_ > task_.size)
-      throw Failure(task_.name + ": the data is longer than the archive declares");
+    if (written_ > task_.size) throw longer_failure(task_);
     made_->file->write(piece.data(), piece.size());
     control_.advance(piece.size());
   }
@@ -187,10 +211,47 @@ class EntryWriter {
   }
 
  private:
-  // libzip compares the CRC-32 when the data has been read to its end.
   void read(const Task& task, EntryOutput& output) {
-    if (std::optional<Failure> refused = undecryptable(zip_entry_stat(archive_.get(), task.index)))
+    const zip_stat_t stat = zip_entry_stat(archive_.get(), task.index);
+    if (std::optional<Failure> refused = undecryptable(stat))
       throw Failure(task.name + ": " + refused->what());
+    if (inflatable_whole(stat))
+      read_whole(task, stat, output);
+    else
+      read_streaming(task, output);
+  }
+
+  // The compressed data as it is stored, inflated at once, checked as libzip checks it: the
+  // CRC-32 first, then the size.
+  void read_whole(const Task& task, const zip_stat_t& stat, EntryOutput& output) {
+    const ZipFile file(zip_fopen_index(archive_.get(), task.index, ZIP_FL_COMPRESSED));
+    if (!file) throw zip_failure(zip_get_error(archive_.get()), task.name + ": ");
+    compressed_.resize(stat.comp_size);
+    const zip_int64_t got = zip_fread(file.get(), compressed_.data(), compressed_.size());
+    if (got < 0) throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
+    inflated_.resize(stat.size);
+    std::size_t size = 0;
+    switch (inflater_.inflate(ByteSpan(compressed_).first(static_cast<std::size_t>(got)), inflated_,
+                              size)) {
+      case WholeInflater::Outcome::damaged:
+        throw entry_failure(task, ZIP_ER_ZLIB, Z_DATA_ERROR);
+      case WholeInflater::Outcome::longer:
+        throw longer_failure(task);
+      case WholeInflater::Outcome::complete:
+      case WholeInflater::Outcome::shorter:
+        break;
+    }
+    if (crc32_of(ByteSpan(inflated_).first(size)) != stat.crc)
+      throw entry_failure(task, ZIP_ER_CRC);
+    if (size != stat.size) throw entry_failure(task, ZIP_ER_INCONS);
+    for (std::size_t at = 0; at < size; at += piece_size) {
+      output.write(std::string_view(reinterpret_cast<const char*>(inflated_.data()) + at,
+                                    std::min(piece_size, size - at)));
+    }
+  }
+
+  // libzip compares the CRC-32 when the data has been read to its end.
+  void read_streaming(const Task& task, EntryOutput& output) {
     const ZipFile file(zip_fopen_index_encrypted(archive_.get(), task.index, 0,
                                                  password_ ? password_->c_str() : nullptr));
     if (!file) throw zip_failure(zip_get_error(archive_.get()), task.name + ": ");
@@ -222,6 +283,9 @@ class EntryWriter {
   ReplacedFiles* replaced_;
   JobControl& control_;
   std::vector<char> piece_;
+  Bytes compressed_;
+  Bytes inflated_;
+  WholeInflater inflater_;
   std::optional<ZipAesReader> aes_;
 };
 
@@ -269,17 +333,17 @@ void safe_zip_extract(const ExtractionRequest& request, JobControl& control) {
   }
   control.set_total(total, true);
   std::vector<std::unique_ptr<EntryWriter>> writers;
-  while (writers.size() < std::clamp<std::size_t>(files, 1, worker_limit))
+  while (writers.size() < std::clamp<std::size_t>(files, 1, worker_count()))
     writers.push_back(
         std::make_unique<EntryWriter>(open_zip_for_data(request.archive), request, control));
 
   CommittedFolders committed;
   std::vector<Worker> workers;
   for (const std::unique_ptr<EntryWriter>& writer : writers) {
-    workers.push_back([&writer = *writer, &tasks, &folder, &committed](std::size_t item,
-                                                                          ItemOutcome& outcome) {
-      writer.extract(tasks[item], folder, committed, outcome);
-    });
+    workers.push_back(
+        [&writer = *writer, &tasks, &folder, &committed](std::size_t item, ItemOutcome& outcome) {
+          writer.extract(tasks[item], folder, committed, outcome);
+        });
   }
   run_in_order(tasks.size(), workers, look_ahead);
 }

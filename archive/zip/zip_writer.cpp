@@ -1,17 +1,15 @@
 #include "archive/zip/zip_writer.h"
 
-#include "base/job_control.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "archive/compression/deflated_files.h"
 #include "archive/zip/zip_error.h"
-#include "base/file_descriptor.h"
 #include "base/file_io.h"
 #include "base/local_time.h"
-#include "base/system_calls.h"
 
 namespace ombrix {
 
@@ -31,6 +29,56 @@ struct ZipOutput {
   std::optional<Failure> write_failure;  // the system's text for a write that failed
   std::string destination;               // what a write failure names
   bool removal_asked = false;
+};
+
+// One file's entry, its content compressed ahead by the workers and handed to libzip as it is:
+// a source whose data is Deflate already is copied, not compressed again (libzip's add_data
+// compresses only when the source's method differs from the entry's). Remembers which file
+// failed: libzip reports a read error without it.
+struct EntrySource {
+  std::string name;
+  zip_uint64_t size;
+  std::time_t modified;
+  std::optional<Failure>* failure;
+  JobControl* control;
+  DeflatedFiles* content = nullptr;  // set when the archive is written
+  std::size_t file = 0;              // its place among `content`'s files
+  DeflatedPiece piece;
+  std::size_t piece_offset = 0;
+  std::uint32_t crc = 0;
+  bool ended = false;
+  ZipError error;
+
+  zip_int64_t fail(const Failure& cause, int zip_code) {
+    if (!*failure) *failure = cause;
+    return error.set(zip_code);
+  }
+
+  // Fills `out` from the pieces; fewer bytes only at the stream's end.
+  zip_uint64_t read(char* out, zip_uint64_t length) {
+    zip_uint64_t done = 0;
+    while (done < length && !ended) {
+      if (piece_offset == piece.data.size()) {
+        control->check();
+        std::optional<DeflatedPiece> next = content->next(file);
+        if (!next) {
+          ended = true;
+          piece = {};  // libzip keeps its sources until the archive is closed
+          break;
+        }
+        crc = crc32_joined(crc, next->crc, next->input_size);
+        control->advance(next->input_size);
+        piece = std::move(*next);
+        piece_offset = 0;
+      }
+      const std::size_t part =
+          std::min<zip_uint64_t>(length - done, piece.data.size() - piece_offset);
+      std::memcpy(out + done, piece.data.data() + piece_offset, part);
+      piece_offset += part;
+      done += part;
+    }
+    return done;
+  }
 };
 
 }  // namespace detail
@@ -119,57 +167,37 @@ zip_int64_t output_callback(void* state, void* data, zip_uint64_t length, zip_so
   }
 }
 
-// One file's content, opened only when libzip writes its entry, so that a large tree never holds
-// more than one file open. Remembers which file failed: libzip reports a read error without it.
-struct EntrySource {
-  std::string path;
-  std::string name;
-  zip_uint64_t size;
-  std::time_t modified;
-  std::optional<Failure>* failure;
-  JobControl* control;
-  FileDescriptor file;
-  ZipError error;
-
-  zip_int64_t fail_on_file(const Failure& cause, int zip_code) {
-    if (!*failure) *failure = cause;
-    return error.set(zip_code);
-  }
-};
-
 zip_int64_t entry_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
-  auto* source = static_cast<EntrySource*>(state);
+  auto* source = static_cast<detail::EntrySource*>(state);
   switch (cmd) {
     case ZIP_SOURCE_SUPPORTS:
       return ZIP_SOURCE_SUPPORTS_READABLE;
     case ZIP_SOURCE_OPEN:
-      try {
-        source->file = open_for_reading(source->path);
-      } catch (const Failure& failure) {
-        return source->fail_on_file(failure, ZIP_ER_OPEN);
-      }
-      sys::advise_sequential_reading(source->file.get());
       source->control->set_current(source->name);
       return 0;
     case ZIP_SOURCE_READ:
       try {
-        source->control->check();
-        const std::size_t got = read_some(source->file.get(), data, length, source->path);
-        source->control->advance(got);
-        return static_cast<zip_int64_t>(got);
+        return static_cast<zip_int64_t>(source->read(static_cast<char*>(data), length));
       } catch (const Failure& failure) {
-        return source->fail_on_file(failure, ZIP_ER_READ);
+        return source->fail(failure, ZIP_ER_READ);
+      } catch (const std::bad_alloc&) {
+        return source->error.set(ZIP_ER_MEMORY);
       }
     case ZIP_SOURCE_CLOSE:
-      source->file = FileDescriptor();
       return 0;
     case ZIP_SOURCE_STAT: {
       auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, source->error.get());
       if (stat == nullptr) return -1;
       zip_stat_init(stat);
-      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
       stat->size = source->size;
       stat->mtime = source->modified;
+      stat->comp_method = ZIP_CM_DEFLATE;
+      // The CRC is known once the data has been read, when libzip asks again.
+      if (source->ended) {
+        stat->valid |= ZIP_STAT_CRC;
+        stat->crc = source->crc;
+      }
       return sizeof(*stat);
     }
     case ZIP_SOURCE_ERROR:
@@ -225,16 +253,14 @@ ZipWriter::ZipWriter(const std::string& destination, JobControl& control)
 
 ZipWriter::~ZipWriter() = default;
 
-void ZipWriter::add_file(const std::string& path, const std::string& name,
-                         const FileInfo& info) {
-  auto* state = new EntrySource{.path = path,
-                                .name = name,
-                                .size = info.size,
-                                .modified = zip_storable_time(info.modified_seconds),
-                                .failure = &read_failure_,
-                                .control = &control_,
-                                .file = FileDescriptor(),
-                                .error = {}};
+void ZipWriter::add_file(const std::string& path, const std::string& name, const FileInfo& info) {
+  auto* state = new detail::EntrySource{.name = name,
+                                        .size = info.size,
+                                        .modified = zip_storable_time(info.modified_seconds),
+                                        .failure = &read_failure_,
+                                        .control = &control_,
+                                        .piece = {},
+                                        .error = {}};
   zip_source_t* source = zip_source_function(archive_.get(), entry_callback, state);
   if (source == nullptr) {
     delete state;
@@ -247,6 +273,9 @@ void ZipWriter::add_file(const std::string& path, const std::string& name,
     throw Failure(zip_strerror(archive_.get()));
   }
   const auto entry = static_cast<zip_uint64_t>(index);
+  // An entry that replaced another of its name takes its place; libzip has freed the other.
+  files_.resize(std::max<std::size_t>(files_.size(), entry + 1));
+  files_[entry] = {state, path};
   if (zip_set_file_compression(archive_.get(), entry, ZIP_CM_DEFLATE, 6) != 0 ||
       zip_file_set_external_attributes(archive_.get(), entry, 0, ZIP_OPSYS_UNIX,
                                        (info.mode & 0xFFFFu) << 16) != 0)
@@ -265,7 +294,19 @@ void ZipWriter::add_folder_entry(const std::string& name) {
 }
 
 void ZipWriter::finish() {
-  control_.set_total(total_, true);
+  // libzip writes the entries in the order of their indexes, and so the workers compress them.
+  std::vector<DeflatedFiles::File> files;
+  std::uint64_t total = 0;
+  for (const FileEntry& entry : files_) {
+    if (entry.source == nullptr) continue;
+    entry.source->file = files.size();
+    files.push_back({entry.path, entry.source->size});
+    total += entry.source->size;
+  }
+  content_ = std::make_unique<DeflatedFiles>(std::move(files), control_);
+  for (const FileEntry& entry : files_)
+    if (entry.source != nullptr) entry.source->content = content_.get();
+  control_.set_total(total, true);
   if (zip_close(archive_.get()) != 0) throw close_failure();
   archive_.release();  // zip_close freed it
   if (output_->removal_asked) file_.write(empty_archive, sizeof empty_archive);

@@ -13,7 +13,7 @@ cxx=$host-g++-posix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 # Debian source packages, by source name.
-source_packages="tcl8.6 tk8.6 bzip2 xz-utils libzstd libzip libarchive"
+source_packages="tcl8.6 tk8.6 bzip2 libdeflate xz-utils libzstd libzip libarchive"
 
 # Host packages: the cross toolchain, Debian's prebuilt mingw zlib, Wine and Xvfb to run the
 # results, the build tools (Ninja: CMake's hundreds of configure probes run faster than with make),
@@ -201,6 +201,19 @@ build_bzip2() {
     "Libs: -L\${libdir} -lbz2" "Cflags: -I\${includedir} -DBZ_EXPORT"
 }
 
+# libdeflate 1.14 has only a Makefile, and its static library is all we need: for mingw it names
+# that libdeflatestatic.lib, an ordinary archive, installed here under the name -ldeflate finds.
+build_libdeflate() {
+  src=$(unpack libdeflate)
+  nice make -C "$src" -j "$jobs" CC="$cc" AR="$host-ar" libdeflatestatic.lib
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp "$src/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  cp "$src/libdeflate.h" "$prefix/include/"
+  write_pc libdeflate "Name: libdeflate" "Description: Deflate, zlib and gzip compression library" \
+    "Version: $(upstream_version libdeflate)" \
+    "Libs: -L\${libdir} -ldeflate" "Cflags: -I\${includedir}"
+}
+
 # liblzma only, static: the xz tools are not needed. Its CMake build writes no liblzma.pc.
 build_xz() {
   src=$(unpack xz-utils)
@@ -358,7 +371,7 @@ build_googletest() {
     -DBUILD_SHARED_LIBS=OFF
 }
 
-deps_libraries="zlib bzip2 xz zstd libzip libarchive tcl tk googletest"
+deps_libraries="zlib bzip2 libdeflate xz zstd libzip libarchive tcl tk googletest"
 
 # --- The cache ------------------------------------------------------------------------------------
 # Builds the libraries into deps-<key>.tmp-<pid> and renames it to deps-<key> when all of them are
