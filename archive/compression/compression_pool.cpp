@@ -1,6 +1,7 @@
 #include "archive/compression/compression_pool.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ombrix {
 
@@ -48,6 +49,13 @@ DeflatedPiece CompressionPool::take() {
 }
 
 void CompressionPool::work() {
+  std::optional<Compressors> compressors;
+  std::exception_ptr unmade;
+  try {
+    compressors.emplace();
+  } catch (...) {
+    unmade = std::current_exception();  // each job this worker takes fails with it
+  }
   std::unique_lock hold(lock_);
   while (true) {
     changed_.wait(hold, [this] { return stopping_ || started_ < slots_.size(); });
@@ -55,7 +63,8 @@ void CompressionPool::work() {
     Slot& slot = *slots_[started_++];
     hold.unlock();
     try {
-      slot.piece = slot.job();
+      if (unmade) std::rethrow_exception(unmade);
+      slot.piece = slot.job(*compressors);
     } catch (...) {
       slot.failure = std::current_exception();
     }

@@ -22,7 +22,8 @@ std::size_t worker_count();
 // in is held, done, until it is taken.
 class CompressionPool {
  public:
-  using Job = std::function<DeflatedPiece()>;
+  // A job compresses with the compressors of the worker that runs it.
+  using Job = std::function<DeflatedPiece(Compressors&)>;
 
   explicit CompressionPool(std::size_t workers = worker_count());
   // Drops the jobs not yet started and waits for the running ones: at most one piece each.

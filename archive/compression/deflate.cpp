@@ -20,40 +20,23 @@ const unsigned char* address_of(ByteSpan bytes) {
   return bytes.empty() ? &nothing : bytes.data();
 }
 
-// One libdeflate compressor per thread, kept for the thread's life: making one costs more than
-// compressing a small file.
-libdeflate_compressor& thread_compressor() {
-  struct Owner {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
-    ~Owner() { libdeflate_free_compressor(compressor); }
-  };
-  thread_local Owner owner;
-  if (owner.compressor == nullptr) throw std::bad_alloc();
-  return *owner.compressor;
-}
-
 class ZlibStream {
  public:
-  explicit ZlibStream(int window_bits) {
-    if (deflateInit2(&stream_, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw Failure(compressor_failure);
-  }
+  explicit ZlibStream(int window_bits) { start(stream_, window_bits); }
   ~ZlibStream() { deflateEnd(&stream_); }
   ZlibStream(const ZlibStream&) = delete;
   ZlibStream& operator=(const ZlibStream&) = delete;
+
+  static void start(z_stream& stream, int window_bits) {
+    if (deflateInit2(&stream, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw Failure(compressor_failure);
+  }
 
   z_stream& get() { return stream_; }
 
  private:
   z_stream stream_{};
 };
-
-// One raw zlib stream per thread, reset for every block: setting one up clears a few hundred KiB.
-z_stream& thread_raw_stream() {
-  thread_local ZlibStream stream(-15);
-  if (deflateReset(&stream.get()) != Z_OK) throw Failure(compressor_failure);
-  return stream.get();
-}
 
 Bytes deflate_all(z_stream& stream, ByteSpan input, bool last) {
   // zlib's input pointer is not const; it only reads through it.
@@ -78,8 +61,28 @@ Bytes deflate_all(z_stream& stream, ByteSpan input, bool last) {
 
 }  // namespace
 
-DeflatedPiece deflate_whole(ByteSpan input) {
-  libdeflate_compressor& compressor = thread_compressor();
+Compressors::Compressors() : whole_(libdeflate_alloc_compressor(level)) {
+  if (whole_ == nullptr) throw std::bad_alloc();
+  try {
+    ZlibStream::start(block_, -15);
+  } catch (...) {
+    libdeflate_free_compressor(whole_);
+    throw;
+  }
+}
+
+Compressors::~Compressors() {
+  deflateEnd(&block_);
+  libdeflate_free_compressor(whole_);
+}
+
+z_stream& Compressors::block() {
+  if (deflateReset(&block_) != Z_OK) throw Failure(compressor_failure);
+  return block_;
+}
+
+DeflatedPiece deflate_whole(Compressors& compressors, ByteSpan input) {
+  libdeflate_compressor& compressor = compressors.whole();
   Bytes out(libdeflate_deflate_compress_bound(&compressor, input.size()));
   const std::size_t size = libdeflate_deflate_compress(&compressor, address_of(input), input.size(),
                                                        out.data(), out.size());
@@ -88,14 +91,15 @@ DeflatedPiece deflate_whole(ByteSpan input) {
   return {.data = std::move(out), .crc = crc32_of(input), .input_size = input.size()};
 }
 
-DeflatedPiece deflate_block(ByteSpan dictionary, ByteSpan input, bool last, gz_header* gzip) {
+DeflatedPiece deflate_block(Compressors& compressors, ByteSpan dictionary, ByteSpan input,
+                            bool last, gz_header* gzip) {
   Bytes out;
   if (gzip != nullptr) {
     ZlibStream stream(15 + 16);
     if (deflateSetHeader(&stream.get(), gzip) != Z_OK) throw Failure(compressor_failure);
     out = deflate_all(stream.get(), input, last);
   } else {
-    z_stream& stream = thread_raw_stream();
+    z_stream& stream = compressors.block();
     if (!dictionary.empty() && deflateSetDictionary(&stream, dictionary.data(),
                                                     static_cast<uInt>(dictionary.size())) != Z_OK)
       throw Failure(compressor_failure);
@@ -104,8 +108,8 @@ DeflatedPiece deflate_block(ByteSpan dictionary, ByteSpan input, bool last, gz_h
   return {.data = std::move(out), .crc = crc32_of(input), .input_size = input.size()};
 }
 
-std::uint32_t crc32_of(ByteSpan bytes) {
-  return libdeflate_crc32(0, address_of(bytes), bytes.size());
+std::uint32_t crc32_of(ByteSpan bytes, std::uint32_t before) {
+  return libdeflate_crc32(before, address_of(bytes), bytes.size());
 }
 
 std::uint32_t crc32_joined(std::uint32_t first, std::uint32_t piece, std::size_t piece_size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -22,9 +23,28 @@ struct DeflatedPiece {
 // stream: Deflate's window.
 constexpr std::size_t dictionary_size = 32 * 1024;
 
+// What one worker thread compresses with, made once for its life: making them costs more than
+// compressing a small file. Owned by the thread rather than kept thread_local, whose destructors
+// mingw-w64 runs after the thread's storage is gone.
+class Compressors {
+ public:
+  Compressors();
+  ~Compressors();
+  Compressors(const Compressors&) = delete;
+  Compressors& operator=(const Compressors&) = delete;
+
+  libdeflate_compressor& whole() { return *whole_; }
+  // A raw zlib stream, reset for the next block.
+  z_stream& block();
+
+ private:
+  libdeflate_compressor* whole_;
+  z_stream block_{};
+};
+
 // `input` as a complete raw Deflate stream at level 6, through libdeflate: it compresses whole
 // buffers about twice as fast as zlib at the same level, and no larger.
-DeflatedPiece deflate_whole(ByteSpan input);
+DeflatedPiece deflate_whole(Compressors& compressors, ByteSpan input);
 
 // `input` as one block of a raw Deflate stream compressed piece by piece on several threads, at
 // level 6, through zlib (libdeflate takes no dictionary and always ends its output with a final
@@ -32,11 +52,12 @@ DeflatedPiece deflate_whole(ByteSpan input);
 // boundary with an empty stored block, so that the pieces of a stream join by concatenation, or
 // with the final block when `last`. With `gzip`, the piece starts a gzip stream with that header
 // (the first piece: it has no dictionary); a gzip piece that is `last` also carries the trailer.
-DeflatedPiece deflate_block(ByteSpan dictionary, ByteSpan input, bool last,
-                            gz_header* gzip = nullptr);
+DeflatedPiece deflate_block(Compressors& compressors, ByteSpan dictionary, ByteSpan input,
+                            bool last, gz_header* gzip = nullptr);
 
-// The CRC-32 of `bytes`, as a ZIP entry and a gzip trailer carry it.
-std::uint32_t crc32_of(ByteSpan bytes);
+// The CRC-32 of `bytes`, as a ZIP entry and a gzip trailer carry it; with `before`, the CRC-32
+// of the bytes before them, that of the whole.
+std::uint32_t crc32_of(ByteSpan bytes, std::uint32_t before = 0);
 
 // The CRC-32 of some input followed by a piece of it, from the CRC-32 of each.
 std::uint32_t crc32_joined(std::uint32_t first, std::uint32_t piece, std::size_t piece_size);

@@ -61,19 +61,20 @@ void DeflatedFiles::submit_ahead() {
         (input_in_flight_ + length > most_input || pool_.in_flight() >= most_pieces))
       return;
     if (file.size <= whole_limit) {
-      pool_.submit([path = file.path, length, &control = control_] {
+      pool_.submit([path = file.path, length, &control = control_](Compressors& compressors) {
         control.check();
-        return deflate_whole(read_part(path, 0, length));
+        return deflate_whole(compressors, read_part(path, 0, length));
       });
     } else {
       const std::uint64_t offset = submit_piece_ * block_size;
       const std::size_t before = std::min<std::uint64_t>(offset, dictionary_size);
       const bool last = submit_piece_ + 1 == pieces_of(file.size);
-      pool_.submit([path = file.path, offset, before, length, last, &control = control_] {
+      pool_.submit([path = file.path, offset, before, length, last,
+                    &control = control_](Compressors& compressors) {
         control.check();
         const Bytes bytes = read_part(path, offset - before, before + length);
         const ByteSpan all(bytes);
-        return deflate_block(all.first(before), all.subspan(before), last);
+        return deflate_block(compressors, all.first(before), all.subspan(before), last);
       });
     }
     input_in_flight_ += length;

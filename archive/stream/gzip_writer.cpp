@@ -68,8 +68,9 @@ void GzipWriter::hand_over(bool last) {
     dictionary_.erase(dictionary_.begin(), dictionary_.end() - dictionary_size);
   // The first block starts the stream with zlib's gzip header; it has nothing before it.
   gz_header* header = blocks_++ == 0 ? &header_ : nullptr;
-  pool_.submit([block = std::move(block), dictionary = std::move(dictionary), last, header] {
-    return deflate_block(dictionary, block, last, header);
+  pool_.submit([block = std::move(block), dictionary = std::move(dictionary), last,
+                header](Compressors& compressors) {
+    return deflate_block(compressors, dictionary, block, last, header);
   });
   while (pool_.in_flight() > (last ? 0 : most_in_flight())) take_one();
 }
