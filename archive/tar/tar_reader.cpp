@@ -6,6 +6,9 @@
 #include "archive/byte_size_text.h"
 #include "archive/suffix_text.h"
 #include "base/text.h"
+#ifdef _WIN32
+#include "base/win32.h"
+#endif
 
 namespace ombrix {
 namespace {
@@ -84,14 +87,26 @@ TarEvidence tar_evidence(const std::string& path) {
   }
 }
 
-std::string tar_member_name(archive_entry* entry) {
-  // The bytes as stored, taken as UTF-8: libarchive would decode a plain ustar name by the
-  // locale's character set, which msvcrt's "C" locale makes Latin-1. They are missing only for
-  // a pax name the locale cannot hold; its UTF-8 form serves then.
+namespace {
+
+// libarchive decodes a plain header's bytes by the locale, which msvcrt's "C" locale makes
+// Latin-1; a pax record's name it decodes as the UTF-8 it is, keeping on Windows only the wide
+// form of a name the locale cannot hold. Stored bytes that are UTF-8 came from a plain header or
+// are that UTF-8 already, so they win; a name with no decoded form is its stored bytes, repaired.
+std::string decoded_name(archive_entry* entry) {
   const char* stored = archive_entry_pathname(entry);
-  const char* utf8 = archive_entry_pathname_utf8(entry);
-  std::string name =
-      stored != nullptr ? text::repaired_utf8(stored) : std::string(utf8 ? utf8 : "");
+  if (stored != nullptr && text::is_valid_utf8(stored)) return stored;
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
+#ifdef _WIN32
+  if (const wchar_t* wide = archive_entry_pathname_w(entry)) return narrowed(wide);
+#endif
+  return text::repaired_utf8(stored ? stored : "");
+}
+
+}  // namespace
+
+std::string tar_member_name(archive_entry* entry) {
+  std::string name = decoded_name(entry);
   if (archive_entry_filetype(entry) == AE_IFDIR) {
     while (name.ends_with('/')) name.pop_back();
   }
