@@ -172,10 +172,9 @@ ChildOutcome run_child(const std::string& executable, const std::vector<std::str
   std::thread error_reader([&] { read_to_end(err_pipe.read_end.get(), outcome.err); });
   bool terminated = false;
   while (WaitForSingleObject(process_handle.get(), watch_milliseconds) == WAIT_TIMEOUT) {
-    if (control.cancelled() && !terminated) {
-      TerminateProcess(process_handle.get(), 1);
-      terminated = true;
-    }
+    // Asked again until it takes: a process still starting up can refuse to be ended.
+    if (control.cancelled() && !terminated)
+      terminated = TerminateProcess(process_handle.get(), 1) != 0;
   }
   output_reader.join();
   error_reader.join();
