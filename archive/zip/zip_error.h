@@ -42,4 +42,12 @@ inline Failure zip_failure(zip_error_t* error, const std::string& prefix = "") {
   return Failure(prefix + zip_error_strerror(error), zip_failure_kind(zip_error_code_zip(error)));
 }
 
+// Failure with the ZIP reader's text for `zip_code` and the system's or zlib's `detail`, after
+// `prefix`: an error found outside libzip, said as libzip says it.
+inline Failure zip_failure(int zip_code, int detail, const std::string& prefix = "") {
+  ZipError error;
+  error.set(zip_code, detail);
+  return zip_failure(error.get(), prefix);
+}
+
 }  // namespace ombrix

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "archive/compression/compression_pool.h"
+#include "archive/compression/stream_inflater.h"
 #include "archive/compression/whole_inflater.h"
 #include "archive/safety/atomic_file.h"
 #include "archive/safety/destination_check.h"
@@ -110,18 +111,12 @@ Failure longer_failure(const Task& task) {
 
 // The failure libzip gives for `zip_code` (and the system's or zlib's `detail`).
 Failure entry_failure(const Task& task, int zip_code, int detail = 0) {
-  ZipError error;
-  error.set(zip_code, detail);
-  return zip_failure(error.get(), task.name + ": ");
+  return zip_failure(zip_code, detail, task.name + ": ");
 }
 
-// Whether the entry can be inflated whole by libdeflate: plain Deflate of a size known and small.
+// Whether the entry can be inflated whole by libdeflate: plain Deflate, and small.
 bool inflatable_whole(const zip_stat_t& stat) {
-  constexpr zip_uint64_t known = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
-                                 ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-  return (stat.valid & known) == known && stat.comp_method == ZIP_CM_DEFLATE &&
-         stat.encryption_method == ZIP_EM_NONE && stat.size <= whole_limit &&
-         stat.comp_size <= whole_limit;
+  return is_plain_deflate(stat) && stat.size <= whole_limit && stat.comp_size <= whole_limit;
 }
 
 // The folders an extraction has committed as folder entries: no discard may take them away.
@@ -217,15 +212,23 @@ class EntryWriter {
       throw Failure(task.name + ": " + refused->what());
     if (inflatable_whole(stat))
       read_whole(task, stat, output);
+    else if (is_plain_deflate(stat))
+      read_inflating(task, stat, output);
     else
       read_streaming(task, output);
+  }
+
+  // The entry's data as it is stored, for inflating here.
+  ZipFile open_stored(const Task& task) {
+    ZipFile file(zip_fopen_index(archive_.get(), task.index, ZIP_FL_COMPRESSED));
+    if (!file) throw zip_failure(zip_get_error(archive_.get()), task.name + ": ");
+    return file;
   }
 
   // The compressed data as it is stored, inflated at once, checked as libzip checks it: the
   // CRC-32 first, then the size.
   void read_whole(const Task& task, const zip_stat_t& stat, EntryOutput& output) {
-    const ZipFile file(zip_fopen_index(archive_.get(), task.index, ZIP_FL_COMPRESSED));
-    if (!file) throw zip_failure(zip_get_error(archive_.get()), task.name + ": ");
+    const ZipFile file = open_stored(task);
     compressed_.resize(stat.comp_size);
     const zip_int64_t got = zip_fread(file.get(), compressed_.data(), compressed_.size());
     if (got < 0) throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
@@ -247,6 +250,28 @@ class EntryWriter {
     for (std::size_t at = 0; at < size; at += piece_size) {
       output.write(std::string_view(reinterpret_cast<const char*>(inflated_.data()) + at,
                                     std::min(piece_size, size - at)));
+    }
+  }
+
+  // Too large to inflate whole: inflated in pieces, and checked as read_whole checks it.
+  void read_inflating(const Task& task, const zip_stat_t& stat, EntryOutput& output) {
+    const ZipFile file = open_stored(task);
+    if (!stream_inflater_) stream_inflater_.emplace();
+    const StreamInflater::Result result = stream_inflater_->inflate(
+        file.get(), stat.size, stat.crc, [&](std::string_view piece) { output.write(piece); });
+    switch (result.outcome) {
+      case StreamInflater::Outcome::complete:
+        return;
+      case StreamInflater::Outcome::unreadable:
+        throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
+      case StreamInflater::Outcome::damaged:
+        throw entry_failure(task, ZIP_ER_ZLIB, result.zlib_code);
+      case StreamInflater::Outcome::crc_mismatch:
+        throw entry_failure(task, ZIP_ER_CRC);
+      case StreamInflater::Outcome::shorter:
+        throw entry_failure(task, ZIP_ER_INCONS);
+      case StreamInflater::Outcome::longer:
+        throw longer_failure(task);
     }
   }
 
@@ -286,6 +311,7 @@ class EntryWriter {
   Bytes compressed_;
   Bytes inflated_;
   WholeInflater inflater_;
+  std::optional<StreamInflater> stream_inflater_;
   std::optional<ZipAesReader> aes_;
 };
 

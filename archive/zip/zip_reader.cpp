@@ -5,6 +5,7 @@
 
 #include "base/file_descriptor.h"
 #include "archive/byte_size_text.h"
+#include "archive/compression/stream_inflater.h"
 #include "archive/suffix_text.h"
 #include "archive/zip/zip_aes_reader.h"
 #include "archive/zip/zip_layout.h"
@@ -94,6 +95,32 @@ void read_entry_to_end(zip_t* archive, zip_uint64_t index, const std::string& na
   }
 }
 
+// Reads a plain Deflate entry to its end as read_entry_to_end does, inflating it itself; data
+// whose size differs from the one declared is damaged too.
+void inflate_entry_to_end(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                          const std::string& name, StreamInflater& inflater,
+                          JobControl& control) {
+  const ZipFile file(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED));
+  if (!file) throw zip_failure(zip_get_error(archive));
+  const StreamInflater::Result result =
+      inflater.inflate(file.get(), stat.size, stat.crc, [&](std::string_view piece) {
+        control.check();
+        control.advance(piece.size());
+      });
+  switch (result.outcome) {
+    case StreamInflater::Outcome::complete:
+      return;
+    case StreamInflater::Outcome::unreadable:
+      throw zip_failure(zip_file_get_error(file.get()));
+    case StreamInflater::Outcome::damaged:
+      throw zip_failure(ZIP_ER_ZLIB, result.zlib_code);
+    case StreamInflater::Outcome::crc_mismatch:
+    case StreamInflater::Outcome::shorter:
+    case StreamInflater::Outcome::longer:
+      throw Failure("Damaged file found: " + name);
+  }
+}
+
 }  // namespace
 
 zip_stat_t zip_entry_stat(zip_t* archive, zip_uint64_t index) {
@@ -135,6 +162,13 @@ bool zip_has_encrypted_entry(const std::string& path,
   return false;
 }
 
+bool is_plain_deflate(const zip_stat_t& stat) {
+  constexpr zip_uint64_t known = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                                 ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  return (stat.valid & known) == known && stat.comp_method == ZIP_CM_DEFLATE &&
+         stat.encryption_method == ZIP_EM_NONE;
+}
+
 std::optional<Failure> undecryptable(const zip_stat_t& stat) {
   switch (stat.encryption_method) {
     case ZIP_EM_NONE:
@@ -156,6 +190,7 @@ void test_zip(const std::string& path, const Password& password, JobControl& con
     total += zip_entry_stat(archive, index).size;
   control.set_total(total, true);
   std::optional<ZipAesReader> aes;
+  std::optional<StreamInflater> inflater;
   for (zip_uint64_t index = 0; index < opened.names.size(); ++index) {
     const std::string& name = opened.names[index];
     control.set_current(name);
@@ -171,6 +206,9 @@ void test_zip(const std::string& path, const Password& password, JobControl& con
         control.check();
         control.advance(piece.size());
       });
+    } else if (is_plain_deflate(stat)) {
+      if (!inflater) inflater.emplace();
+      inflate_entry_to_end(archive, index, stat, name, *inflater, control);
     } else {
       read_entry_to_end(archive, index, name, password, control);
     }

@@ -60,15 +60,20 @@ std::vector<MemberRow> zip_rows(const std::string& path);
 bool zip_has_encrypted_entry(const std::string& path,
                              const std::optional<std::vector<std::string>>& names);
 
+// Whether the entry is Deflate without encryption, its sizes and CRC-32 known: data inflated by
+// Ombrix itself, faster than through libzip.
+bool is_plain_deflate(const zip_stat_t& stat);
+
 // The reader's failure for an entry whose encryption it cannot undo (strong encryption, methods
 // it does not know), or nothing. Asked before libzip opens the entry: libzip 1.7.3 leaks the
 // archive's source, with its open file, for every such entry it fails to open.
 std::optional<Failure> undecryptable(const zip_stat_t& stat);
 
-// Reads every entry to its end in central-directory order, so the reader checks its CRC-32,
-// offering `password` to encrypted entries. Throws Failure "Damaged file found: " and the name
-// for a CRC mismatch or a damaged local header, and with the reader's own text for every other
-// failure (of the password kinds when the password is missing or wrong).
+// Reads every entry to its end in central-directory order, checking its CRC-32, offering
+// `password` to encrypted entries. Throws Failure "Damaged file found: " and the name for a CRC
+// mismatch, a damaged local header or (in a plain Deflate entry) a size other than the one
+// declared, and with the reader's own text for every other failure (of the password kinds when
+// the password is missing or wrong).
 void test_zip(const std::string& path, const Password& password, JobControl& control);
 
 }  // namespace ombrix

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <string_view>
+#include <utility>
 
+#include "archive/jobs.h"
 #include "archive/safety/destination_check.h"
 #include "archive/zip/zip_extract.h"
 #include "base/file_system.h"
@@ -251,6 +256,71 @@ TEST_F(DamagedZip, DamagedCompressedDataLeavesNothing) {
   EXPECT_TRUE(failure == "b.txt: Zlib error: data error" || failure == "b.txt: CRC error")
       << failure;
   expect_only_a_written();
+}
+
+// Letters at random: Huffman codes shrink them to about 60%, and few matches are found.
+std::string random_letters(std::size_t size) {
+  std::mt19937 random(7);
+  std::string letters(size, ' ');
+  for (char& letter : letters) letter = static_cast<char>('a' + random() % 26);
+  return letters;
+}
+
+// `content` as one raw Deflate stream, in two parts: its first `cut` bytes ended with a full
+// flush, so that the second part starts a block on a byte boundary.
+std::pair<std::string, std::string> deflated_in_two(const std::string& content, std::size_t cut) {
+  z_stream stream{};
+  deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  auto deflated = [&](std::string_view input, int flush) {
+    std::string output(deflateBound(&stream, input.size()) + 64, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_out = static_cast<uInt>(output.size());
+    deflate(&stream, flush);
+    output.resize(output.size() - stream.avail_out);
+    return output;
+  };
+  std::pair<std::string, std::string> parts;
+  parts.first = deflated(std::string_view(content).substr(0, cut), Z_FULL_FLUSH);
+  parts.second = deflated(std::string_view(content).substr(cut), Z_FINISH);
+  deflateEnd(&stream);
+  return parts;
+}
+
+// Entries too large to inflate whole are read and inflated piece by piece; here the damage comes
+// after several pieces. Extraction says what is wrong as for small entries; the test names the
+// entry as damaged, or gives zlib's text.
+TEST_F(DamagedZip, LargeDeflatedEntriesDamagedPastTheirFirstMegabytes) {
+  const std::string content = random_letters(6 << 20);
+  const auto [head, tail] = deflated_in_two(content, 5 << 20);
+  std::string changed = content;
+  changed[5 << 20] = '!';
+  struct Case {
+    const char* label;
+    std::string declared;  // the data whose CRC-32 and size the headers give
+    std::string deflated;
+    const char* extracted;
+    const char* tested;
+  };
+  const Case cases[] = {
+      {"a block of the reserved type", content, head + '\x07' + tail,
+       "b.txt: Zlib error: data error", "Zlib error: data error"},
+      {"the stream cut before its end", content, head, "b.txt: CRC error",
+       "Damaged file found: b.txt"},
+      {"the CRC-32 of other data", changed, head + tail, "b.txt: CRC error",
+       "Damaged file found: b.txt"},
+      {"a smaller size", content.substr(0, 5 << 20), head + tail,
+       "b.txt: the data is longer than the archive declares", "Damaged file found: b.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file(zip, raw_zip({{.name = "a.txt", .data = "alpha"},
+                             {.name = "b.txt", .data = c.declared, .deflated = c.deflated}}));
+    EXPECT_EQ(extract(), c.extracted);
+    expect_only_a_written();
+    EXPECT_EQ(failure_text([&] { jobs::test_archive(zip); }), c.tested);
+  }
 }
 
 TEST_F(DamagedZip, TruncatedArchiveWritesNothing) {

@@ -23,29 +23,32 @@ std::string raw_zip(const std::vector<RawZipEntry>& entries) {
     const std::string& local_name = entry.local_name.empty() ? entry.name : entry.local_name;
     const std::uint32_t crc = crc_of(entry.data);
     const std::uint64_t offset = local_part.size();
+    const bool deflated = !entry.deflated.empty();
+    const std::string& stored = deflated ? entry.deflated : entry.data;
+    const int method = deflated ? 8 : 0;
 
     local_part += entry.local_signature;
     put(local_part, 20, 2);  // version needed
     put(local_part, entry.flags, 2);
-    put(local_part, 0, 2);     // stored
+    put(local_part, method, 2);  // stored or Deflate
     put(local_part, 0, 2);     // time
     put(local_part, 0x21, 2);  // date: 1980-01-01
     put(local_part, crc, 4);
-    put(local_part, entry.data.size(), 4);
+    put(local_part, stored.size(), 4);
     put(local_part, entry.data.size(), 4);
     put(local_part, local_name.size(), 2);
     put(local_part, entry.extra.size(), 2);
-    local_part += local_name + entry.extra + entry.data;
+    local_part += local_name + entry.extra + stored;
 
     central += "PK\1\2";
     put(central, 20, 2);  // version made by
     put(central, 20, 2);  // version needed
     put(central, entry.flags, 2);
-    put(central, 0, 2);
+    put(central, method, 2);
     put(central, 0, 2);
     put(central, 0x21, 2);
     put(central, crc, 4);
-    put(central, entry.data.size(), 4);
+    put(central, stored.size(), 4);
     put(central, entry.data.size(), 4);
     put(central, entry.name.size(), 2);
     put(central, entry.extra.size(), 2);

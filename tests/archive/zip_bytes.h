@@ -5,12 +5,15 @@
 #include <vector>
 
 // ZIP archives written byte by byte, for shapes no ZIP writer makes on request: code-page-437
-// names, Unicode Path fields, NULs and backslashes in names, damaged local headers.
+// names, Unicode Path fields, NULs and backslashes in names, damaged local headers, Deflate data
+// that differs from what the headers declare.
 namespace ombrix::testing {
 
 struct RawZipEntry {
   std::string name{};       // the stored name bytes, unconverted
   std::string data{};       // stored uncompressed
+  std::string deflated{};   // when given, stored instead as Deflate data; `data` is then what the
+                            // headers declare (its CRC-32 and size)
   std::uint16_t flags = 0;  // general-purpose bit flag
   std::string extra{};      // extra fields, in the local header and the central directory
   std::string local_signature = "PK\3\4";
