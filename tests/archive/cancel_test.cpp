@@ -62,7 +62,7 @@ std::string incompressible(std::size_t size) {
 
 TEST(Cancel, ExtractionKeepsWholeMembersAndNothingHalfWritten) {
   TempDir dir;
-  const std::string big = incompressible(8 << 20);  // many pieces: the cancel meets it half-way
+  const std::string big = incompressible(32 << 20);  // many pieces: the cancel meets it half-way
   std::vector<ZipEntry> entries = {{"first.txt", "first"}, {"big.bin", big}, {"last.txt", "l"}};
   write_zip(dir / "a.zip", entries);
   write_tar(dir / "a.tar.gz", {{"first.txt", "first"}, {"big.bin", big}, {"last.txt", "l"}},
