@@ -28,9 +28,11 @@ void Ombrix::bind_shortcuts() {
     for (const std::string key : {std::string(shortcut.key), std::string(1, shortcut.key[0] - 32)})
       tcl::call(interp_, {"bind", ".", "<Control-" + key + ">", shortcut.command});
   }
-  const auto focused = [this] { return tcl::to_utf8(tcl::call(interp_, {"focus"}).get()); };
-  tcl::create_command(interp_, "::ombrix::select_all_rows", [this, focused] {
-    if (focused() != filter_entry) table_->select_all();
+  // Each takes the widget the key went to (%W), which is where the focus is when the key came.
+  using Words = std::vector<std::string>;
+  tcl::create_command(interp_, "::ombrix::select_all_rows", [this](const Words& words) {
+    if (words.at(0) != filter_entry) table_->select_all();
+    return std::string();
   });
   tcl::create_command(interp_, "::ombrix::find", [this] {
     tcl::call(interp_, {"focus", filter_entry});
@@ -40,19 +42,20 @@ void Ombrix::bind_shortcuts() {
     tcl::set_var(interp_, "::ombrix::filter", "");
   });
   // Enter in the filter goes on to the table; anywhere else it extracts the selection.
-  tcl::create_command(interp_, "::ombrix::enter", [this, focused] {
-    if (focused() == filter_entry)
+  tcl::create_command(interp_, "::ombrix::enter", [this](const Words& words) {
+    if (words.at(0) == filter_entry)
       table_->take_focus();
     else
       guarded([this] { extract_selected(); });
+    return std::string();
   });
   for (const char* key : {"a", "A"})
-    tcl::call(interp_, {"bind", ".", std::string("<Control-") + key + ">", "::ombrix::select_all_rows"});
+    tcl::call(interp_, {"bind", ".", std::string("<Control-") + key + ">", "::ombrix::select_all_rows %W"});
   for (const char* key : {"f", "F"})
     tcl::call(interp_, {"bind", ".", std::string("<Control-") + key + ">", "::ombrix::find"});
   tcl::call(interp_, {"bind", ".", "<Escape>", "::ombrix::clear_filter"});
-  tcl::call(interp_, {"bind", ".", "<Return>", "::ombrix::enter"});
-  tcl::call(interp_, {"bind", ".", "<KP_Enter>", "::ombrix::enter"});
+  tcl::call(interp_, {"bind", ".", "<Return>", "::ombrix::enter %W"});
+  tcl::call(interp_, {"bind", ".", "<KP_Enter>", "::ombrix::enter %W"});
 }
 
 }  // namespace ombrix

@@ -110,7 +110,8 @@ TEST(MessageKinds, MaskedQuestionShowsStarsAndIsTitled) {
     show = tcl::to_utf8(tcl::call(interp, {".masked.body.entry", "cget", "-show"}).get());
     title = tcl::to_utf8(tcl::call(interp, {"wm", "title", ".masked"}).get());
     prompt = tcl::to_utf8(tcl::call(interp, {".masked.body.prompt", "cget", "-text"}).get());
-    focus = tcl::to_utf8(tcl::call(interp, {"focus"}).get());
+    // The dialog's own focus: another test's window may hold the display's.
+    focus = tcl::to_utf8(tcl::call(interp, {"focus", "-lastfor", ".masked"}).get());
     tcl::call(interp, {".masked.body.buttons.cancel", "invoke"});
   });
   tcl::call(interp, {"after", 200, "::scripted::inspect"});

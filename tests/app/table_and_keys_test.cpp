@@ -16,6 +16,9 @@ std::string text_of(Tcl_Interp* interp, std::initializer_list<tcl::Obj> words) {
   return tcl::to_utf8(tcl::call(interp, words).get());
 }
 
+// The widget of the main window that has or will get the keyboard focus.
+std::string focused(Tcl_Interp* interp) { return text_of(interp, {"focus", "-lastfor", "."}); }
+
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,10 +34,11 @@ class TableTest : public ::testing::Test {
     for (const std::vector<std::string>& row : harness.rows()) shown.push_back(row[0]);
     return shown;
   }
-  // A key pressed with the focus where it is now.
+  // A key pressed with the focus where it is now. The window's own focus, not the display's:
+  // other tests' windows on the same display may hold that.
   void press(const std::string& key) {
-    const std::string focus = text_of(harness.interp(), {"focus"});
-    tcl::call(harness.interp(), {"event", "generate", focus.empty() ? "." : focus, key});
+    const std::string focus = focused(harness.interp());
+    tcl::call(harness.interp(), {"event", "generate", focus, key});
     tcl::call(harness.interp(), {"update"});
   }
 
@@ -81,15 +85,15 @@ TEST_F(TableTest, TheKeyboardReachesEveryCommand) {
   Tcl_Interp* interp = harness.interp();
   const std::string tree = harness.window().tree();
   // After opening, the table has the focus and the arrow keys move the selection.
-  EXPECT_EQ(text_of(interp, {"focus"}), tree);
+  EXPECT_EQ(focused(interp), tree);
   press("<Down>");
   const std::string second = text_of(interp, {"lindex", tcl::call(interp, {tree, "children", ""}), 1});
   EXPECT_EQ(text_of(interp, {tree, "selection"}), second);
 
   press("<Control-f>");
-  EXPECT_EQ(text_of(interp, {"focus"}), ".info.filter.entry");
+  EXPECT_EQ(focused(interp), ".info.filter.entry");
   press("<Return>");  // from the filter back to the table
-  EXPECT_EQ(text_of(interp, {"focus"}), tree);
+  EXPECT_EQ(focused(interp), tree);
 
   press("<Control-t>");
   harness.wait_for_message_boxes(1);
