@@ -87,7 +87,7 @@ for lib in libzip libarchive libtk8.6 libtcl8.6; do
     *) fail "Depends names no $lib: $depends" ;;
   esac
 done
-expect_equal "Recommends" "$(dpkg-deb -f "$deb" Recommends)" "7zip | p7zip-full"
+expect_equal "Recommends" "$(dpkg-deb -f "$deb" Recommends)" "7zip | p7zip-full, tkdnd, xdg-utils"
 
 # --- install ------------------------------------------------------------------------------------
 make_fresh_root
