@@ -41,9 +41,11 @@ reg_default() {
 reg_exists() { wine reg query "$1" >/dev/null 2>&1; }
 
 # The keys the installer adds to, whole, as reg prints them.
+# A missing key and an empty one read alike (nothing): Windows always has both, empty or not, and
+# a fresh Wine prefix may have neither before the installer writes below them.
 registry_snapshot() {
   for key in 'HKCU\Software\Classes' 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'; do
-    win reg query "$key" /s || true
+    win reg query "$key" /s | grep -v -e '^$' -e 'Unable to find the specified registry key' || true
   done
 }
 
