@@ -68,7 +68,7 @@ std::optional<std::string> settings_file() {
     return join_path(join_path(*app_data, "Ombrix"), "settings");
   }
   std::optional<std::string> config = environment_value("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative value is ignored, as the XDG base directory rules say.
   if (!config || config->empty() || config->front() != '/') {
     const std::optional<std::string> home = environment_value("HOME");
     if (!home || home->empty()) return std::nullopt;
