@@ -19,7 +19,7 @@ StreamInflater::StreamInflater() : input_(input_size), output_(output_size) {
 
 StreamInflater::~StreamInflater() { inflateEnd(&stream_); }
 
-StreamInflater::Result StreamInflater::inflate(
+InflateResult StreamInflater::inflate(
     zip_file_t* file, std::uint64_t size, std::uint32_t crc,
     const std::function<void(std::string_view)>& sink) {
   inflateReset(&stream_);
@@ -30,7 +30,7 @@ StreamInflater::Result StreamInflater::inflate(
   for (;;) {
     if (stream_.avail_in == 0 && !input_ended) {
       const zip_int64_t got = zip_fread(file, input_.data(), input_.size());
-      if (got < 0) return {Outcome::unreadable};
+      if (got < 0) return {InflateOutcome::unreadable};
       input_ended = got == 0;
       stream_.next_in = input_.data();
       stream_.avail_in = static_cast<uInt>(got);
@@ -43,7 +43,7 @@ StreamInflater::Result StreamInflater::inflate(
     const int code = ::inflate(&stream_, Z_NO_FLUSH);
     const ByteSpan piece = ByteSpan(output_).first(stream_.next_out - output_.data());
     inflated += piece.size();
-    if (inflated > size) return {Outcome::longer};
+    if (inflated > size) return {InflateOutcome::longer};
     if (!piece.empty()) {
       inflated_crc = crc32_of(piece, inflated_crc);
       sink(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
@@ -53,11 +53,11 @@ StreamInflater::Result StreamInflater::inflate(
       if (input_ended) break;  // cut short: the checks below tell
       continue;
     }
-    if (code != Z_OK) return {Outcome::damaged, code};
+    if (code != Z_OK) return {InflateOutcome::damaged, code};
   }
-  if (inflated_crc != crc) return {Outcome::crc_mismatch};
-  if (inflated != size) return {Outcome::shorter};
-  return {Outcome::complete};
+  if (inflated_crc != crc) return {InflateOutcome::crc_mismatch};
+  if (inflated != size) return {InflateOutcome::shorter};
+  return {InflateOutcome::complete};
 }
 
 }  // namespace ombrix

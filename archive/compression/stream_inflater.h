@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "archive/compression/deflate.h"
+#include "archive/compression/inflate_result.h"
 
 namespace ombrix {
 
@@ -17,20 +18,6 @@ namespace ombrix {
 // buffers. Used by one thread at a time.
 class StreamInflater {
  public:
-  enum class Outcome {
-    complete,
-    unreadable,    // reading the stored data failed; the file holds libzip's error
-    damaged,       // not a valid Deflate stream; the result holds zlib's code
-    crc_mismatch,  // the data's CRC-32 differs from the one declared
-    shorter,       // the data ends before the size declared
-    longer,        // more than the size declared came out; inflating stopped there
-  };
-
-  struct Result {
-    Outcome outcome;
-    int zlib_code = Z_OK;
-  };
-
   StreamInflater();
   ~StreamInflater();
   StreamInflater(const StreamInflater&) = delete;
@@ -40,7 +27,7 @@ class StreamInflater {
   // in pieces, and checks it against the `size` and `crc` declared: the CRC-32 first, then the
   // size. As with libzip, a stream that runs out of input ends there, and bytes stored after
   // the stream's end are ignored.
-  Result inflate(zip_file_t* file, std::uint64_t size, std::uint32_t crc,
+  InflateResult inflate(zip_file_t* file, std::uint64_t size, std::uint32_t crc,
                  const std::function<void(std::string_view)>& sink);
 
  private:

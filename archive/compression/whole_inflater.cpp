@@ -10,18 +10,21 @@ WholeInflater::WholeInflater() : decompressor_(libdeflate_alloc_decompressor()) 
 
 WholeInflater::~WholeInflater() { libdeflate_free_decompressor(decompressor_); }
 
-WholeInflater::Outcome WholeInflater::inflate(ByteSpan compressed, std::span<unsigned char> out,
-                                              std::size_t& inflated) {
-  inflated = 0;
+InflateResult WholeInflater::inflate(ByteSpan compressed, std::span<unsigned char> out,
+                                     std::uint32_t crc) {
+  std::size_t inflated = 0;
   switch (libdeflate_deflate_decompress(decompressor_, compressed.data(), compressed.size(),
                                         out.data(), out.size(), &inflated)) {
     case LIBDEFLATE_SUCCESS:
-      return inflated == out.size() ? Outcome::complete : Outcome::shorter;
+      break;
     case LIBDEFLATE_INSUFFICIENT_SPACE:
-      return Outcome::longer;
+      return {InflateOutcome::longer};
     default:
-      return Outcome::damaged;
+      return {InflateOutcome::damaged, Z_DATA_ERROR};
   }
+  if (crc32_of(ByteSpan(out).first(inflated)) != crc) return {InflateOutcome::crc_mismatch};
+  if (inflated != out.size()) return {InflateOutcome::shorter};
+  return {InflateOutcome::complete};
 }
 
 }  // namespace ombrix

@@ -2,10 +2,11 @@
 
 #include <libdeflate.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "archive/compression/deflate.h"
+#include "archive/compression/inflate_result.h"
 
 namespace ombrix {
 
@@ -13,20 +14,14 @@ namespace ombrix {
 // twice as fast as zlib's streaming inflate. Used by one thread at a time.
 class WholeInflater {
  public:
-  enum class Outcome {
-    complete,
-    damaged,  // not a valid Deflate stream
-    shorter,  // it ended before `out` was full; the size it gave is in `inflated`
-    longer,   // it holds more than `out` has room for
-  };
-
   WholeInflater();
   ~WholeInflater();
   WholeInflater(const WholeInflater&) = delete;
   WholeInflater& operator=(const WholeInflater&) = delete;
 
-  // Inflates `compressed` into `out`; `inflated` gets the bytes it wrote.
-  Outcome inflate(ByteSpan compressed, std::span<unsigned char> out, std::size_t& inflated);
+  // Inflates `compressed` into `out`, which has the size declared, and checks it against that
+  // size and `crc`.
+  InflateResult inflate(ByteSpan compressed, std::span<unsigned char> out, std::uint32_t crc);
 
  private:
   libdeflate_decompressor* decompressor_;

@@ -1,7 +1,6 @@
 #include "archive/zip/zip_extract.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +111,25 @@ Failure longer_failure(const Task& task) {
 // The failure libzip gives for `zip_code` (and the system's or zlib's `detail`).
 Failure entry_failure(const Task& task, int zip_code, int detail = 0) {
   return zip_failure(zip_code, detail, task.name + ": ");
+}
+
+// Throws, unless it is complete, the failure for an entry `file` inflated here, said as libzip
+// says it.
+void throw_unless_complete(const Task& task, InflateResult result, zip_file_t* file) {
+  switch (result.outcome) {
+    case InflateOutcome::complete:
+      return;
+    case InflateOutcome::unreadable:
+      throw zip_failure(zip_file_get_error(file), task.name + ": ");
+    case InflateOutcome::damaged:
+      throw entry_failure(task, ZIP_ER_ZLIB, result.zlib_code);
+    case InflateOutcome::crc_mismatch:
+      throw entry_failure(task, ZIP_ER_CRC);
+    case InflateOutcome::shorter:
+      throw entry_failure(task, ZIP_ER_INCONS);
+    case InflateOutcome::longer:
+      throw longer_failure(task);
+  }
 }
 
 // Whether the entry can be inflated whole by libdeflate: plain Deflate, and small.
@@ -225,54 +243,34 @@ class EntryWriter {
     return file;
   }
 
-  // The compressed data as it is stored, inflated at once, checked as libzip checks it: the
-  // CRC-32 first, then the size.
+  // The compressed data as it is stored, inflated at once.
   void read_whole(const Task& task, const zip_stat_t& stat, EntryOutput& output) {
     const ZipFile file = open_stored(task);
     compressed_.resize(stat.comp_size);
     const zip_int64_t got = zip_fread(file.get(), compressed_.data(), compressed_.size());
-    if (got < 0) throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
+    if (got < 0) throw_unless_complete(task, {InflateOutcome::unreadable}, file.get());
     inflated_.resize(stat.size);
-    std::size_t size = 0;
-    switch (inflater_.inflate(ByteSpan(compressed_).first(static_cast<std::size_t>(got)), inflated_,
-                              size)) {
-      case WholeInflater::Outcome::damaged:
-        throw entry_failure(task, ZIP_ER_ZLIB, Z_DATA_ERROR);
-      case WholeInflater::Outcome::longer:
-        throw longer_failure(task);
-      case WholeInflater::Outcome::complete:
-      case WholeInflater::Outcome::shorter:
-        break;
-    }
-    if (crc32_of(ByteSpan(inflated_).first(size)) != stat.crc)
-      throw entry_failure(task, ZIP_ER_CRC);
-    if (size != stat.size) throw entry_failure(task, ZIP_ER_INCONS);
-    for (std::size_t at = 0; at < size; at += piece_size) {
+    throw_unless_complete(
+        task,
+        inflater_.inflate(ByteSpan(compressed_).first(static_cast<std::size_t>(got)), inflated_,
+                          stat.crc),
+        file.get());
+    for (std::size_t at = 0; at < inflated_.size(); at += piece_size) {
       output.write(std::string_view(reinterpret_cast<const char*>(inflated_.data()) + at,
-                                    std::min(piece_size, size - at)));
+                                    std::min(piece_size, inflated_.size() - at)));
     }
   }
 
-  // Too large to inflate whole: inflated in pieces, and checked as read_whole checks it.
+  // Too large to inflate whole: inflated in pieces.
   void read_inflating(const Task& task, const zip_stat_t& stat, EntryOutput& output) {
     const ZipFile file = open_stored(task);
     if (!stream_inflater_) stream_inflater_.emplace();
-    const StreamInflater::Result result = stream_inflater_->inflate(
-        file.get(), stat.size, stat.crc, [&](std::string_view piece) { output.write(piece); });
-    switch (result.outcome) {
-      case StreamInflater::Outcome::complete:
-        return;
-      case StreamInflater::Outcome::unreadable:
-        throw zip_failure(zip_file_get_error(file.get()), task.name + ": ");
-      case StreamInflater::Outcome::damaged:
-        throw entry_failure(task, ZIP_ER_ZLIB, result.zlib_code);
-      case StreamInflater::Outcome::crc_mismatch:
-        throw entry_failure(task, ZIP_ER_CRC);
-      case StreamInflater::Outcome::shorter:
-        throw entry_failure(task, ZIP_ER_INCONS);
-      case StreamInflater::Outcome::longer:
-        throw longer_failure(task);
-    }
+    throw_unless_complete(task,
+                          stream_inflater_->inflate(file.get(), stat.size, stat.crc,
+                                                    [&](std::string_view piece) {
+                                                      output.write(piece);
+                                                    }),
+                          file.get());
   }
 
   // libzip compares the CRC-32 when the data has been read to its end.

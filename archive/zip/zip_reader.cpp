@@ -102,21 +102,21 @@ void inflate_entry_to_end(zip_t* archive, zip_uint64_t index, const zip_stat_t& 
                           JobControl& control) {
   const ZipFile file(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED));
   if (!file) throw zip_failure(zip_get_error(archive));
-  const StreamInflater::Result result =
+  const InflateResult result =
       inflater.inflate(file.get(), stat.size, stat.crc, [&](std::string_view piece) {
         control.check();
         control.advance(piece.size());
       });
   switch (result.outcome) {
-    case StreamInflater::Outcome::complete:
+    case InflateOutcome::complete:
       return;
-    case StreamInflater::Outcome::unreadable:
+    case InflateOutcome::unreadable:
       throw zip_failure(zip_file_get_error(file.get()));
-    case StreamInflater::Outcome::damaged:
+    case InflateOutcome::damaged:
       throw zip_failure(ZIP_ER_ZLIB, result.zlib_code);
-    case StreamInflater::Outcome::crc_mismatch:
-    case StreamInflater::Outcome::shorter:
-    case StreamInflater::Outcome::longer:
+    case InflateOutcome::crc_mismatch:
+    case InflateOutcome::shorter:
+    case InflateOutcome::longer:
       throw Failure("Damaged file found: " + name);
   }
 }
